@@ -1,0 +1,95 @@
+#include "core/entry_store.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/errors.h"
+
+namespace zorvel {
+
+namespace {
+
+constexpr std::size_t kBlockSize = std::size_t{4} << 20;
+
+inline unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+}  // namespace
+
+int CompareEntries(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  // Paths share long prefixes (their folder): skip equal bytes a word at a time.
+  while (i + 8 <= n) {
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) break;
+    i += 8;
+  }
+  for (; i < n; ++i) {
+    const unsigned char x = Fold(static_cast<unsigned char>(a[i]));
+    const unsigned char y = Fold(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return std::memcmp(a.data(), b.data(), n);
+}
+
+void EntryStore::Clear() {
+  blocks_.clear();
+  blocks_.shrink_to_fit();
+  refs_ = {};
+  order_ = {};
+  pending_ = {};
+}
+
+void EntryStore::Add(std::string_view path) {
+  if (refs_.size() >= capacity_) throw ListInsertError();
+  if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < path.size()) {
+    const std::size_t capacity = std::max(kBlockSize, path.size());
+    Block block{std::unique_ptr<char[]>(new char[capacity]), capacity, 0};
+    // Large blocks in huge pages cut the cost of touching fresh memory.
+    ::madvise(block.data.get(), capacity, MADV_HUGEPAGE);
+    blocks_.push_back(std::move(block));
+  }
+  Block& block = blocks_.back();
+  std::memcpy(block.data.get() + block.used, path.data(), path.size());
+  refs_.push_back(Ref{static_cast<std::uint32_t>(blocks_.size() - 1),
+                      static_cast<std::uint32_t>(block.used),
+                      static_cast<std::uint32_t>(path.size())});
+  block.used += path.size();
+  pending_.push_back(static_cast<std::uint32_t>(refs_.size() - 1));
+}
+
+void EntryStore::Merge(std::vector<std::uint32_t>* insert_before) {
+  if (insert_before != nullptr) insert_before->clear();
+  if (pending_.empty()) return;
+  auto less = [this](std::uint32_t x, std::uint32_t y) { return CompareEntries(Text(x), Text(y)) < 0; };
+  std::sort(pending_.begin(), pending_.end(), less);
+
+  std::vector<std::uint32_t> merged;
+  merged.reserve(order_.size() + pending_.size());
+  if (insert_before != nullptr) insert_before->reserve(pending_.size());
+  std::size_t i = 0;
+  for (std::uint32_t id : pending_) {
+    // Equal texts keep the earlier (already merged) entry first.
+    while (i < order_.size() && !less(id, order_[i])) merged.push_back(order_[i++]);
+    if (insert_before != nullptr) insert_before->push_back(static_cast<std::uint32_t>(i));
+    merged.push_back(id);
+  }
+  merged.insert(merged.end(), order_.begin() + static_cast<std::ptrdiff_t>(i), order_.end());
+  order_ = std::move(merged);
+  pending_.clear();
+}
+
+std::size_t EntryStore::RowAfterMerge(std::size_t old_row,
+                                      const std::vector<std::uint32_t>& insert_before) {
+  const auto moved = std::upper_bound(insert_before.begin(), insert_before.end(), old_row) -
+                     insert_before.begin();
+  return old_row + static_cast<std::size_t>(moved);
+}
+
+}  // namespace zorvel

@@ -1,0 +1,94 @@
+// The platform layer: every system call of the core goes through here.
+// posix.cpp implements it for Linux; a Windows layer would sit beside it.
+//
+// Paths are byte strings exactly as the kernel gives them: nothing is
+// converted on the way to or from the file system.
+#pragma once
+
+#include <dirent.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace zorvel {
+
+// An owned file descriptor, closed on destruction.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    reset(other.release());
+    return *this;
+  }
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd() { reset(); }
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  int release() { return std::exchange(fd_, -1); }
+  void reset(int fd = -1);
+
+ private:
+  int fd_ = -1;
+};
+
+// The outcome of one file-system call: ok, or the call, the path it was given
+// and the errno it failed with.
+struct SysResult {
+  int error = 0;          // errno; 0 on success
+  const char* call = "";  // the failing call, for diagnostics
+  std::string path;
+
+  bool ok() const { return error == 0; }
+  static SysResult Ok() { return {}; }
+  static SysResult Failure(int error, const char* call, std::string path) {
+    return {error, call, std::move(path)};
+  }
+};
+
+// The system's text for `error` in the user's message language, trimmed as the
+// system error report shows it (TrimSystemErrorText).
+std::string SystemErrorText(int error);
+
+// Raises the soft limit of open descriptors to the hard limit, so that a walk
+// of a very deep tree, which holds one descriptor per level, does not run out.
+void RaiseDescriptorLimit();
+
+// Opens the folder `path` for listing, whatever the length of the path: a path
+// of PATH_MAX bytes or more is resolved component by component through
+// directory descriptors. Links in the given path are followed, as the kernel
+// would follow them. On success stores the descriptor in `*out`.
+SysResult OpenDirectory(std::string_view path, UniqueFd* out);
+
+// Opens the folder `name` inside the open folder `parent`, never following a
+// symbolic link. On success stores the descriptor in `*out`.
+SysResult OpenSubdirectory(int parent, const char* name, UniqueFd* out);
+
+// One listing of an open folder. Owns the descriptor it is given.
+class DirectoryListing {
+ public:
+  // Takes ownership of `fd`. On failure (fdopendir) `ok()` is false and the
+  // descriptor is closed.
+  explicit DirectoryListing(UniqueFd fd);
+  DirectoryListing(DirectoryListing&& other) noexcept : dir_(std::exchange(other.dir_, nullptr)) {}
+  DirectoryListing& operator=(DirectoryListing&&) = delete;
+  DirectoryListing(const DirectoryListing&) = delete;
+  ~DirectoryListing();
+
+  bool ok() const { return dir_ != nullptr; }
+  int fd() const;
+
+  // The next entry, "." and ".." included. Returns false at the end of the
+  // listing and on an error. `is_directory` is true only for a real folder: a
+  // symbolic link is never one.
+  bool Next(std::string_view* name, bool* is_directory);
+
+ private:
+  DIR* dir_ = nullptr;
+};
+
+}  // namespace zorvel

@@ -1,0 +1,22 @@
+// Small text rules shared by the windows. All texts are UTF-8 byte strings.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace zorvel {
+
+// The system's error text as the system error report shows it: cut to at most
+// 255 bytes (never inside a character), then every trailing control byte,
+// blank and "." removed.
+std::string TrimSystemErrorText(std::string text);
+
+// The general error report's text: `message`, with "." appended when it is not
+// empty and its last character is above "." (any character outside 0x00-0x2E,
+// so a multi-byte character always gets one).
+std::string WithReportPeriod(std::string message);
+
+// "全 <count> ファイル", the line a search leaves in the content box.
+std::string CountLine(std::size_t count);
+
+}  // namespace zorvel

@@ -1,0 +1,60 @@
+#include "core/text.h"
+
+#include <gtest/gtest.h>
+
+#include "core/errors.h"
+
+namespace zorvel {
+namespace {
+
+TEST(SystemErrorText, TrimsTrailingControlBytesBlanksAndStops) {
+  static const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"No such file or directory", "No such file or directory"},
+      {"ファイルが見つかりません。\r\n", "ファイルが見つかりません。"},
+      {"Access denied.  \r\n", "Access denied"},
+      {"...", ""},
+      {"", ""},
+      {"a.b. \t.", "a.b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TrimSystemErrorText(c.in), c.out) << "input: " << c.in;
+}
+
+TEST(SystemErrorText, CutsAt255BytesWithoutSplittingACharacter) {
+  EXPECT_EQ(TrimSystemErrorText(std::string(300, 'x')), std::string(255, 'x'));
+  // 85 three-byte characters are 255 bytes; one more byte would split the 86th.
+  std::string kana;
+  for (int i = 0; i < 90; ++i) kana += "あ";
+  const std::string cut = TrimSystemErrorText(kana);
+  EXPECT_EQ(cut.size(), 255u);
+  EXPECT_EQ(TrimSystemErrorText("x" + kana).size(), 253u);  // 1 + 84 * 3
+}
+
+TEST(GeneralErrorReport, AppendsAStopAfterCharactersAboveTheStop) {
+  static const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"'abc' は整数ではありません", "'abc' は整数ではありません."},  // double-byte last
+      {"ends with a stop.", "ends with a stop."},
+      {"ends with a paren)", "ends with a paren)"},  // ")" is 0x29, below "."
+      {"ends with a comma,", "ends with a comma,"},
+      {"ends with a slash/", "ends with a slash/."},  // "/" is 0x2F, above "."
+      {"abc", "abc."},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithReportPeriod(c.in), c.out) << "input: " << c.in;
+}
+
+TEST(Texts, CountLineAndDesignedErrors) {
+  EXPECT_EQ(CountLine(0), "全 0 ファイル");
+  EXPECT_EQ(CountLine(1000000), "全 1000000 ファイル");
+  EXPECT_STREQ(ListInsertError().what(), "行を挿入できません");
+  EXPECT_STREQ(ConvertError("abc").what(), "'abc' は整数ではありません");
+  EXPECT_STREQ(WriteError("/x/zorvel.ini").what(), "/x/zorvel.ini に書き込めません");
+}
+
+}  // namespace
+}  // namespace zorvel

@@ -1,0 +1,46 @@
+// A scripted stand-in for the message boxes and the folder dialog: records
+// every box and answers as the test chose.
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "ui/messages.h"
+
+namespace zorvel::test {
+
+class ScriptedDialogs : public ui::Dialogs {
+ public:
+  // Installs itself for the lifetime of the object.
+  ScriptedDialogs();
+  ~ScriptedDialogs() override;
+
+  // Answers for question boxes, taken in order; when none is left, Yes.
+  void AnswerQuestions(std::initializer_list<int> answers) { answers_.insert(answers_.end(), answers); }
+  // Runs for every box while it is "up" (before it returns).
+  void OnShow(std::function<void(const ui::MessageRequest&)> action) { on_show_ = std::move(action); }
+  // The folder dialog's answer; nothing means cancel.
+  void AnswerFolder(std::optional<QString> folder) { folder_ = std::move(folder); }
+
+  const std::vector<ui::MessageRequest>& shown() const { return shown_; }
+  // The texts of the boxes shown, in order.
+  std::vector<QString> Texts() const;
+  int folder_dialogs() const { return folder_dialogs_; }
+  QString last_folder_title() const { return last_folder_title_; }
+
+  int ShowMessage(const ui::MessageRequest& request) override;
+  std::optional<QString> ChooseFolder(QWidget* owner, const QString& title) override;
+
+ private:
+  std::deque<int> answers_;
+  std::function<void(const ui::MessageRequest&)> on_show_;
+  std::optional<QString> folder_;
+  std::vector<ui::MessageRequest> shown_;
+  int folder_dialogs_ = 0;
+  QString last_folder_title_;
+};
+
+}  // namespace zorvel::test

@@ -1,0 +1,20 @@
+// The main of every test program: a QApplication on the offscreen platform,
+// every yield and every list flush immediate, so tests see each step.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "core/platform.h"
+#include "ui/app.h"
+#include "ui/file_list.h"
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  zorvel::ui::InitializeApplication(app);
+  zorvel::ui::SetYieldIntervalMs(0);
+  zorvel::ui::FileListModel::SetFlushIntervalMs(0);
+  zorvel::ui::SetDecimalSymbol(QLatin1Char('.'));
+  return RUN_ALL_TESTS();
+}

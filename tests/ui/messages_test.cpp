@@ -1,0 +1,62 @@
+#include "ui/messages.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "core/errors.h"
+#include "core/platform.h"
+#include "tests/support/scripted_dialogs.h"
+
+namespace zorvel::ui {
+namespace {
+
+TEST(ProgramMessageBox, CaptionIconAndButtonsFollowTheFlags) {
+  test::ScriptedDialogs dialogs;
+  dialogs.AnswerQuestions({kIdNo});
+  EXPECT_EQ(ProgramMessageBox("w", kMbWarning), kIdOk);
+  EXPECT_EQ(ProgramMessageBox("q", kMbQuestion), kIdNo);
+  EXPECT_EQ(ProgramMessageBox("q", kMbQuestion), kIdYes);
+  EXPECT_EQ(ProgramMessageBox("i", kMbInformation), kIdOk);
+  const auto& shown = dialogs.shown();
+  ASSERT_EQ(shown.size(), 4u);
+  const BoxIcon icons[] = {BoxIcon::kWarning, BoxIcon::kQuestion, BoxIcon::kQuestion, BoxIcon::kInformation};
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_EQ(shown[i].caption, "Zorvel");
+    EXPECT_EQ(shown[i].icon, icons[i]);
+    EXPECT_EQ(shown[i].yes_no, icons[i] == BoxIcon::kQuestion);
+  }
+}
+
+TEST(PlainMessages, CarryTheApplicationTitleAndNoIcon) {
+  test::ScriptedDialogs dialogs;
+  ShowPlainMessage("plain");
+  ShowSystemError(ENOENT);
+  ASSERT_EQ(dialogs.shown().size(), 2u);
+  for (const MessageRequest& r : dialogs.shown()) {
+    EXPECT_EQ(r.caption, "Zorve FD");
+    EXPECT_EQ(r.icon, BoxIcon::kNone);
+    EXPECT_FALSE(r.yes_no);
+  }
+  EXPECT_EQ(dialogs.shown()[1].text, QString::fromLocal8Bit(SystemErrorText(ENOENT)));
+  EXPECT_FALSE(dialogs.shown()[1].text.endsWith('.'));
+}
+
+TEST(GeneralErrorReport, GuardedHandlersReportTheirErrorsWithTheStopRule) {
+  test::ScriptedDialogs dialogs;
+  EXPECT_FALSE(Guarded([] { throw ConvertError("abc"); }));
+  EXPECT_FALSE(Guarded([] { throw ListInsertError(); }));
+  EXPECT_FALSE(Guarded([] { throw PlatformError("already ends."); }));
+  EXPECT_TRUE(Guarded([] {}));
+  ASSERT_EQ(dialogs.shown().size(), 3u);
+  EXPECT_EQ(dialogs.shown()[0].text, QString::fromUtf8("'abc' は整数ではありません."));
+  EXPECT_EQ(dialogs.shown()[1].text, QString::fromUtf8("行を挿入できません."));
+  EXPECT_EQ(dialogs.shown()[2].text, QString::fromUtf8("already ends."));
+  for (const MessageRequest& r : dialogs.shown()) {
+    EXPECT_EQ(r.caption, "Zorve FD");
+    EXPECT_EQ(r.icon, BoxIcon::kStop);
+  }
+}
+
+}  // namespace
+}  // namespace zorvel::ui

@@ -1,0 +1,259 @@
+#include "ui/Unit1.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+
+#include "core/text.h"
+#include "core/walk.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/anchors.h"
+#include "ui/app.h"
+#include "ui/messages.h"
+
+namespace zorvel::ui {
+
+namespace {
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QString Decoded(const std::string& bytes) {
+  return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string Encoded(const QString& text) { return text.toLocal8Bit().toStdString(); }
+
+// The busy caption and the caption on the return to idle of each operation.
+struct OperationCaptions {
+  const char* busy;
+  const char* idle;
+};
+
+OperationCaptions CaptionsFor(const TForm1& form, const QPushButton* button) {
+  if (button == form.Button2) return {"検索中...", "ファイル検索"};
+  if (button == form.Button4) return {"選択中...", "長いファイル名を選択"};
+  if (button == form.Button5) return {"削除中...", "選択したファイルを削除"};
+  if (button == form.Button6) return {"選択中...", "画像ファイルを選択"};
+  if (button == form.Button7) return {"選択中...", "音楽ファイルを選択"};
+  if (button == form.Button8) return {"選択中...", "動画ファイルを選択"};
+  if (button == form.Button9) return {"選択中...", "全てのファイルを選択"};
+  return {nullptr, nullptr};
+}
+
+// The search's sink: entries go to the file list, questions to the window.
+class SearchSink : public WalkSink {
+ public:
+  explicit SearchSink(TForm1* form) : form_(form) {}
+
+  void AddEntry(std::string_view path) override { form_->ListBox1->list()->AddEntry(path); }
+  bool IncludeSubfolders() override { return form_->CheckBox1->isChecked(); }
+  void FolderError(const SysResult& failure) override { ShowSystemError(failure.error); }
+  bool YieldAndTakeCancel() override {
+    form_->ListBox1->list()->FlushIfDue();
+    return form_->YieldAndTakeCancel();
+  }
+
+ private:
+  TForm1* form_;
+};
+
+}  // namespace
+
+void SetControlText(QLineEdit* edit, const QString& text) {
+  if (edit->text() != text) edit->setText(text);
+}
+
+void SetControlText(QLabel* label, const QString& text) {
+  if (label->text() == text) return;
+  label->setText(text);
+  label->adjustSize();
+}
+
+TForm1::TForm1() : QWidget(nullptr) {
+  setWindowTitle(Text("Zorvel"));
+  setFont(WindowFont());
+  setAutoFillBackground(true);
+  setBackgroundRole(QPalette::Button);
+  CreateControls();
+  ConnectHandlers();
+  move(206, 109);
+  resize(kDesignWidth, kDesignHeight);
+  setMinimumSize(kMinimumWidth, kMinimumHeight);
+}
+
+void TForm1::CreateControls() {
+  // Declaration order; each control is placed by the anchored layout below.
+  Edit1 = new QLineEdit(this);
+  Button1 = new QPushButton(Text("フォルダ選択"), this);
+  Label1 = new QLabel(Text("ファイルリスト"), this);
+  CheckBox1 = new QCheckBox(Text("サブフォルダ以下も検索"), this);
+  Button2 = new QPushButton(Text("ファイル検索"), this);
+  Button3 = new QPushButton(Text("設定"), this);
+  GroupBox1 = new QGroupBox(Text("ファイル操作"), this);
+  Button4 = new QPushButton(Text("長いファイル名のみ選択"), GroupBox1);
+  Button5 = new QPushButton(Text("選択したファイルを削除"), GroupBox1);
+  Button6 = new QPushButton(Text("画像ファイルのみ選択"), GroupBox1);
+  Button7 = new QPushButton(Text("音楽ファイルのみ選択"), GroupBox1);
+  Button8 = new QPushButton(Text("動画ファイルのみ選択"), GroupBox1);
+  Button9 = new QPushButton(Text("全てのファイルを選択"), GroupBox1);
+  ListBox1 = new FileListBox(this);
+  GroupBox2 = new QGroupBox(Text("ファイル情報"), this);
+  Label_FileSize = new QLabel(Text("－"), GroupBox2);
+  Label_CreateDate = new QLabel(Text("－"), GroupBox2);
+  Label_UpdateDate = new QLabel(Text("－"), GroupBox2);
+  Edit2 = new QLineEdit(GroupBox2);
+  Label5 = new QLabel(Text("更新日時："), GroupBox2);
+  Label4 = new QLabel(Text("作成日時："), GroupBox2);
+  Label3 = new QLabel(Text("ファイルサイズ："), GroupBox2);
+  Label2 = new QLabel(Text("ファイル内容："), GroupBox2);
+  Button10 = new QPushButton(Text("キャンセル"), GroupBox1);
+  Button11 = new QPushButton(Text("Ver"), this);
+  Label6 = new QLabel(Text("検索フォルダ："), this);
+
+  const QList<QWidget*> named = {Edit1, Button1, Label1, CheckBox1, Button2, Button3, GroupBox1,
+                                 Button4, Button5, Button6, Button7, Button8, Button9, ListBox1,
+                                 GroupBox2, Label_FileSize, Label_CreateDate, Label_UpdateDate,
+                                 Edit2, Label5, Label4, Label3, Label2, Button10, Button11, Label6};
+  const char* names[] = {"Edit1", "Button1", "Label1", "CheckBox1", "Button2", "Button3",
+                         "GroupBox1", "Button4", "Button5", "Button6", "Button7", "Button8",
+                         "Button9", "ListBox1", "GroupBox2", "Label_FileSize", "Label_CreateDate",
+                         "Label_UpdateDate", "Edit2", "Label5", "Label4", "Label3", "Label2",
+                         "Button10", "Button11", "Label6"};
+  for (qsizetype i = 0; i < named.size(); ++i) named[i]->setObjectName(QString::fromLatin1(names[i]));
+
+  layout_ = new AnchorLayout(this, QSize(kDesignWidth, kDesignHeight));
+  layout_->Add(Label6, QRect(8, 11, 73, 12));
+  layout_->Add(Edit1, QRect(88, 8, 409, 20), kLeft | kTop | kRight);
+  layout_->Add(Button1, QRect(494, 8, 75, 20), kTop | kRight);
+  layout_->Add(Label1, QRect(8, 43, 69, 12));
+  layout_->Add(CheckBox1, QRect(88, 40, 169, 17));
+  layout_->Add(Button2, QRect(328, 40, 105, 25));
+  layout_->Add(Button3, QRect(448, 40, 73, 25));
+  layout_->Add(Button11, QRect(536, 40, 35, 25));
+  layout_->Add(ListBox1, QRect(8, 64, 561, 153), kLeft | kTop | kRight | kBottom);
+  layout_->Add(GroupBox2, QRect(8, 224, 561, 57), kLeft | kRight | kBottom);
+  layout_->Add(GroupBox1, QRect(8, 286, 561, 81), kLeft | kBottom);
+
+  panel_layout_ = new AnchorLayout(GroupBox2, QSize(561, 57));
+  panel_layout_->Add(Label3, QRect(8, 13, 81, 12), kLeft | kBottom);
+  panel_layout_->Add(Label_FileSize, QRect(90, 13, 12, 12), kLeft | kBottom);
+  panel_layout_->Add(Label4, QRect(192, 13, 54, 12), kLeft | kBottom);
+  panel_layout_->Add(Label_CreateDate, QRect(248, 13, 12, 12), kLeft | kBottom);
+  panel_layout_->Add(Label5, QRect(368, 13, 54, 12), kLeft | kBottom);
+  panel_layout_->Add(Label_UpdateDate, QRect(424, 13, 12, 12), kLeft | kBottom);
+  panel_layout_->Add(Label2, QRect(8, 33, 71, 12), kLeft | kRight | kBottom);
+  panel_layout_->Add(Edit2, QRect(80, 30, 473, 19), kLeft | kRight);
+
+  // The operations group keeps its size; its buttons keep their places.
+  Button4->setGeometry(8, 16, 129, 25);
+  Button6->setGeometry(144, 16, 129, 25);
+  Button7->setGeometry(280, 16, 129, 25);
+  Button8->setGeometry(416, 16, 129, 25);
+  Button5->setGeometry(392, 48, 153, 25);
+  Button9->setGeometry(8, 48, 129, 25);
+  Button10->setGeometry(296, 48, 83, 25);
+
+  // Labels size themselves to their text.
+  for (QLabel* label : {Label6, Label1, Label3, Label_FileSize, Label4, Label_CreateDate, Label5,
+                        Label_UpdateDate, Label2}) {
+    label->adjustSize();
+  }
+
+  QFont bold = Button5->font();
+  bold.setBold(true);
+  Button5->setFont(bold);
+  Button10->setEnabled(false);
+
+  Edit2->setReadOnly(true);
+  Edit2->setFocusPolicy(Qt::ClickFocus);
+  Edit2->setFixedHeight(19);
+  Edit2->setCursor(Qt::IBeamCursor);
+
+  for (QPushButton* button :
+       {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9, Button10, Button11}) {
+    button->setAutoDefault(false);
+    button->setDefault(false);
+  }
+
+  // Screen readers: the boxes and the list take their names from the labels
+  // beside them. The value labels keep their text as their name.
+  Edit1->setAccessibleName(Text("検索フォルダ"));
+  ListBox1->setAccessibleName(Text("ファイルリスト"));
+  Edit2->setAccessibleName(Text("ファイル内容"));
+
+  // Tab order: Edit1, Button1, CheckBox1, Button2, Button3, the operations
+  // group (Button4, 6, 7, 8, 5, 9, 10), ListBox1, the information panel, Button11.
+  const QList<QWidget*> tab_order = {Edit1,   Button1, CheckBox1, Button2, Button3,
+                                     Button4, Button6, Button7,   Button8, Button5,
+                                     Button9, Button10, ListBox1, Button11};
+  for (qsizetype i = 1; i < tab_order.size(); ++i) setTabOrder(tab_order[i - 1], tab_order[i]);
+}
+
+void TForm1::ConnectHandlers() {
+  auto on_click = [this](QPushButton* button, void (TForm1::*handler)()) {
+    connect(button, &QPushButton::clicked, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
+  };
+  on_click(Button1, &TForm1::Button1Click);
+  on_click(Button2, &TForm1::Button2Click);
+  on_click(Button3, &TForm1::Button3Click);
+  on_click(Button10, &TForm1::Button10Click);
+  on_click(Button11, &TForm1::Button11Click);
+  connect(ListBox1, &FileListBox::UserSelectionChanged, this,
+          [this] { Guarded([&] { ListBox1Click(); }); });
+}
+
+void TForm1::SetOperationState(QPushButton* button, bool idle) {
+  for (QPushButton* b : {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9}) {
+    b->setEnabled(idle);
+  }
+  Button10->setEnabled(!idle);
+  const OperationCaptions captions = CaptionsFor(*this, button);
+  if (captions.busy != nullptr) button->setText(Text(idle ? captions.idle : captions.busy));
+}
+
+bool TForm1::YieldAndTakeCancel() {
+  Yield();
+  if (!FCancelRequested) return false;
+  FCancelRequested = false;
+  return true;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // The window stays visible while a running operation finishes; the loop
+  // ends when the handler that is running returns to it.
+  event->ignore();
+  if (Guarded([&] { FormClose(); })) QCoreApplication::exit(0);
+}
+
+void TForm1::FormClose() {}
+
+void TForm1::Button1Click() {}
+
+void TForm1::Button2Click() {
+  if (Edit1->text().isEmpty()) {
+    ProgramMessageBox(Text("フォルダを選択してください。"), kMbWarning);
+    return;
+  }
+  BusyScope busy(this, Button2);
+  ListBox1->list()->Clear();
+  SearchFolder(Encoded(Edit1->text()));
+  ListBox1->list()->Flush();
+  SetControlText(Edit2, Decoded(CountLine(static_cast<std::size_t>(ListBox1->Count()))));
+}
+
+void TForm1::SearchFolder(const std::string& folder) {
+  SearchSink sink(this);
+  WalkFolder(folder, sink);
+}
+
+void TForm1::Button3Click() { Form2->exec(); }
+
+void TForm1::Button10Click() { FCancelRequested = true; }
+
+void TForm1::Button11Click() { Form3->exec(); }
+
+void TForm1::ListBox1Click() {}
+
+}  // namespace zorvel::ui

@@ -1,0 +1,117 @@
+// The main window: folder box, file list, the operation buttons, the
+// information panel and the cancel button.
+#pragma once
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+#include <string>
+
+#include "ui/file_list.h"
+
+namespace zorvel::ui {
+
+class AnchorLayout;
+
+// Sets a control's text only when it differs from the text it holds: an
+// unchanged text fires no change event and causes no repaint.
+void SetControlText(QLineEdit* edit, const QString& text);
+void SetControlText(QLabel* label, const QString& text);
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  TForm1();
+
+  // The client size the layout was designed at, and the smallest one: the
+  // designed outer size 588 x 400 (at least 588 x 300) less a frame of 4
+  // pixels on each side and a 19-pixel caption.
+  static constexpr int kDesignWidth = 580;
+  static constexpr int kDesignHeight = 373;
+  static constexpr int kMinimumWidth = 580;
+  static constexpr int kMinimumHeight = 273;
+
+  // Controls, in their order of declaration.
+  QLineEdit* Edit1;
+  QPushButton* Button1;
+  QLabel* Label1;
+  QCheckBox* CheckBox1;
+  QPushButton* Button2;
+  QPushButton* Button3;
+  QGroupBox* GroupBox1;
+  QPushButton* Button4;
+  QPushButton* Button5;
+  QPushButton* Button6;
+  QPushButton* Button7;
+  QPushButton* Button8;
+  QPushButton* Button9;
+  FileListBox* ListBox1;
+  QGroupBox* GroupBox2;
+  QLabel* Label_FileSize;
+  QLabel* Label_CreateDate;
+  QLabel* Label_UpdateDate;
+  QLineEdit* Edit2;
+  QLabel* Label5;
+  QLabel* Label4;
+  QLabel* Label3;
+  QLabel* Label2;
+  QPushButton* Button10;
+  QPushButton* Button11;
+  QLabel* Label6;
+
+  // Set by the cancel button; read and reset by the running operation's poll.
+  bool FCancelRequested = false;
+
+  // Event handlers.
+  void FormClose();
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void Button10Click();
+  void Button11Click();
+  void ListBox1Click();
+
+  // Enters the busy state for `button`'s operation (`idle` false) or returns
+  // to the idle state (`idle` true), setting the button's caption.
+  void SetOperationState(QPushButton* button, bool idle);
+
+  // Lets the window process pending messages, then polls and consumes the
+  // cancel flag: true when the running loop must stop.
+  bool YieldAndTakeCancel();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // Lists the files of `folder` (and below, while the subfolder box is
+  // checked) into the file list.
+  void SearchFolder(const std::string& folder);
+
+  void CreateControls();
+  void ConnectHandlers();
+
+  AnchorLayout* layout_;
+  AnchorLayout* panel_layout_;
+};
+
+// Holds the busy state of one operation: busy from construction, idle again
+// at destruction, also when an error unwinds the operation.
+class BusyScope {
+ public:
+  BusyScope(TForm1* form, QPushButton* button) : form_(form), button_(button) {
+    form_->SetOperationState(button_, false);
+  }
+  ~BusyScope() { form_->SetOperationState(button_, true); }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  TForm1* form_;
+  QPushButton* button_;
+};
+
+}  // namespace zorvel::ui

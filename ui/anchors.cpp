@@ -1,0 +1,48 @@
+#include "ui/anchors.h"
+
+#include <QEvent>
+
+namespace zorvel::ui {
+
+AnchorLayout::AnchorLayout(QWidget* parent, QSize design_size)
+    : QObject(parent), parent_(parent), design_size_(design_size) {
+  parent->installEventFilter(this);
+}
+
+void AnchorLayout::Add(QWidget* control, QRect design, unsigned anchors) {
+  items_.push_back(Item{control, design, anchors});
+  control->setGeometry(design);
+  if (control->inherits("QLabel")) control->adjustSize();
+}
+
+void AnchorLayout::Apply() {
+  const int dw = parent_->width() - design_size_.width();
+  const int dh = parent_->height() - design_size_.height();
+  for (const Item& item : items_) {
+    QRect r = item.design;
+    if (item.anchors & kRight) {
+      if (item.anchors & kLeft) {
+        r.setWidth(r.width() + dw);
+      } else {
+        r.moveLeft(r.left() + dw);
+      }
+    }
+    if (item.anchors & kBottom) {
+      if (item.anchors & kTop) {
+        r.setHeight(r.height() + dh);
+      } else {
+        r.moveTop(r.top() + dh);
+      }
+    }
+    // A label sizes itself to its text; only its place follows the anchors.
+    if (item.control->inherits("QLabel")) r.setSize(item.control->sizeHint());
+    item.control->setGeometry(r);
+  }
+}
+
+bool AnchorLayout::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parent_ && event->type() == QEvent::Resize) Apply();
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace zorvel::ui

@@ -1,0 +1,43 @@
+// Anchored placement: a control keeps its distance to the parent edges it is
+// anchored to when the parent is resized, as the designed layout asks.
+#pragma once
+
+#include <QObject>
+#include <QRect>
+#include <QSize>
+#include <QWidget>
+#include <vector>
+
+namespace zorvel::ui {
+
+enum Anchor : unsigned { kLeft = 1, kTop = 2, kRight = 4, kBottom = 8 };
+
+// Watches one parent; every control added is placed at its designed rectangle
+// and moved or stretched by its anchors on each resize of the parent.
+class AnchorLayout : public QObject {
+ public:
+  // `design_size` is the parent's client size the rectangles were designed at.
+  AnchorLayout(QWidget* parent, QSize design_size);
+
+  // Places `control` at `design` and keeps it anchored. Without a horizontal
+  // (vertical) anchor a control keeps its left (top) distance.
+  void Add(QWidget* control, QRect design, unsigned anchors = kLeft | kTop);
+
+  // Places every control for the parent's current size.
+  void Apply();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct Item {
+    QWidget* control;
+    QRect design;
+    unsigned anchors;
+  };
+  QWidget* parent_;
+  QSize design_size_;
+  std::vector<Item> items_;
+};
+
+}  // namespace zorvel::ui

@@ -1,0 +1,81 @@
+#include "ui/app.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include "core/platform.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/messages.h"
+
+zorvel::ui::TForm1* Form1 = nullptr;
+zorvel::ui::TForm2* Form2 = nullptr;
+zorvel::ui::TForm3* Form3 = nullptr;
+
+namespace zorvel::ui {
+
+namespace {
+
+int yield_interval_ms = 10;
+QChar decimal_symbol = QLatin1Char('.');
+
+}  // namespace
+
+void Yield() {
+  static QElapsedTimer since_last;
+  if (yield_interval_ms > 0 && since_last.isValid() && since_last.elapsed() < yield_interval_ms) return;
+  QCoreApplication::processEvents();
+  since_last.start();
+}
+
+void SetYieldIntervalMs(int ms) { yield_interval_ms = ms; }
+
+QChar DecimalSymbol() { return decimal_symbol; }
+void SetDecimalSymbol(QChar symbol) { decimal_symbol = symbol; }
+
+QFont WindowFont() {
+  QFont font;
+  font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("Noto Sans CJK JP"),
+                    QStringLiteral("Noto Sans JP"), QStringLiteral("IPAPGothic"),
+                    QStringLiteral("VL PGothic"), QStringLiteral("sans-serif")});
+  font.setPixelSize(12);
+  return font;
+}
+
+void InitializeApplication(QApplication& app) {
+  app.setApplicationName(QString::fromUtf16(kApplicationTitle));
+  // The main window's close ends the program through FormClose, not through
+  // the last window closing.
+  app.setQuitOnLastWindowClosed(false);
+  RaiseDescriptorLimit();
+
+  auto* translator = new QTranslator(&app);
+  if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    app.installTranslator(translator);
+  }
+
+  const QString point = QLocale::system().decimalPoint();
+  SetDecimalSymbol(point.isEmpty() ? QLatin1Char('.') : point.front());
+}
+
+void CreateForms() {
+  Form1 = new TForm1();
+  Form2 = new TForm2();
+  Form3 = new TForm3();
+}
+
+void DestroyForms() {
+  delete Form3;
+  Form3 = nullptr;
+  delete Form2;
+  Form2 = nullptr;
+  delete Form1;
+  Form1 = nullptr;
+}
+
+}  // namespace zorvel::ui

@@ -1,0 +1,46 @@
+// Start-up and the application-wide pieces: the three windows, the yield of
+// long loops, the locale's decimal symbol.
+#pragma once
+
+#include <QChar>
+#include <QFont>
+
+class QApplication;
+
+namespace zorvel::ui {
+
+class TForm1;
+class TForm2;
+class TForm3;
+
+// Lets the window process pending messages. Runs the event loop only when
+// the yield interval has passed since it last did (every call when it is 0),
+// so a loop of a million steps pays a few hundred event passes.
+void Yield();
+void SetYieldIntervalMs(int ms);
+
+// The locale's decimal symbol, read once at start-up ("." when none).
+QChar DecimalSymbol();
+void SetDecimalSymbol(QChar symbol);
+
+// The windows' font: "ＭＳ Ｐゴシック", 12 pixels, falling back to the Japanese
+// fonts this platform has.
+QFont WindowFont();
+
+// Application set-up before the windows: title, translations of the standard
+// buttons, decimal symbol, descriptor limit.
+void InitializeApplication(QApplication& app);
+
+// Creates Form1, Form2 and Form3 in that order, hidden; Form3's creation runs
+// its FormCreate. Errors of a creation handler are reported and start-up goes
+// on.
+void CreateForms();
+// Destroys the three windows (the end of the program, or of a test).
+void DestroyForms();
+
+}  // namespace zorvel::ui
+
+// The three windows, valid from their creation to DestroyForms().
+extern zorvel::ui::TForm1* Form1;
+extern zorvel::ui::TForm2* Form2;
+extern zorvel::ui::TForm3* Form3;

@@ -1,0 +1,160 @@
+#include "ui/file_list.h"
+
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <algorithm>
+
+namespace zorvel::ui {
+
+namespace {
+
+int flush_interval_ms = 250;
+
+}  // namespace
+
+// Marks selection changes made by the program, so they raise no user signal.
+class ProgramSelection {
+ public:
+  explicit ProgramSelection(FileListBox* box) : box_(box) { ++box_->program_changes_; }
+  ~ProgramSelection() { --box_->program_changes_; }
+  ProgramSelection(const ProgramSelection&) = delete;
+  ProgramSelection& operator=(const ProgramSelection&) = delete;
+
+ private:
+  FileListBox* box_;
+};
+
+FileListModel::FileListModel(QObject* parent) : QAbstractListModel(parent) { since_flush_.start(); }
+
+void FileListModel::SetFlushIntervalMs(int ms) { flush_interval_ms = ms; }
+
+void FileListModel::SetCapacity(std::size_t capacity) { store_ = EntryStore(capacity); }
+
+int FileListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(store_.size());
+}
+
+QVariant FileListModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole) return {};
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  const std::string_view text = store_.at(static_cast<std::size_t>(index.row()));
+  return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void FileListModel::FlushIfDue() {
+  if (store_.pending() == 0) return;
+  if (flush_interval_ms > 0 && since_flush_.elapsed() < flush_interval_ms) return;
+  Flush();
+}
+
+void FileListModel::Flush() {
+  since_flush_.restart();
+  if (store_.pending() == 0) return;
+  const int old_rows = rowCount();
+  if (old_rows == 0) {
+    beginInsertRows(QModelIndex(), 0, static_cast<int>(store_.pending()) - 1);
+    store_.Merge();
+    endInsertRows();
+    return;
+  }
+  // Merged entries land between existing rows: a layout change that moves the
+  // persistent indexes (current entry, selection) with their entries.
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  store_.Merge(&insert_before_);
+  const QModelIndexList before = persistentIndexList();
+  QModelIndexList after;
+  after.reserve(before.size());
+  for (const QModelIndex& index : before) {
+    const auto row = EntryStore::RowAfterMerge(static_cast<std::size_t>(index.row()), insert_before_);
+    after.push_back(createIndex(static_cast<int>(row), 0));
+  }
+  changePersistentIndexList(before, after);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void FileListModel::Clear() {
+  beginResetModel();
+  store_.Clear();
+  endResetModel();
+  since_flush_.restart();
+}
+
+FileListBox::FileListBox(QWidget* parent) : QListView(parent), model_(new FileListModel(this)) {
+  setModel(model_);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setUniformItemSizes(true);
+  setLayoutMode(QListView::SinglePass);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setTextElideMode(Qt::ElideNone);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    if (program_changes_ == 0) emit UserSelectionChanged();
+  });
+  // Model resets and flushes change the selection too; they are the program's.
+  connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { ++program_changes_; });
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] { --program_changes_; });
+  connect(model_, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { ++program_changes_; });
+  connect(model_, &QAbstractItemModel::layoutChanged, this, [this] { --program_changes_; });
+}
+
+int FileListBox::SelectedCount() const {
+  // Ranges can overlap after some Ctrl and Shift clicks: count their union.
+  std::vector<std::pair<int, int>> ranges;
+  for (const QItemSelectionRange& range : selectionModel()->selection()) {
+    ranges.emplace_back(range.top(), range.bottom());
+  }
+  std::sort(ranges.begin(), ranges.end());
+  long long count = 0;
+  int covered = -1;
+  for (const auto& [top, bottom] : ranges) {
+    const int from = std::max(top, covered + 1);
+    if (bottom >= from) {
+      count += bottom - from + 1;
+      covered = bottom;
+    }
+  }
+  return static_cast<int>(count);
+}
+
+bool FileListBox::IsSelected(int row) const {
+  return selectionModel()->isRowSelected(row, QModelIndex());
+}
+
+void FileListBox::SetRangeSelected(int first, int last, bool selected) {
+  if (first > last) return;
+  SetSelection(QItemSelection(model_->index(first), model_->index(last)), selected);
+}
+
+void FileListBox::SetSelection(const QItemSelection& rows, bool selected) {
+  ProgramSelection program(this);
+  selectionModel()->select(rows, selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+}
+
+int FileListBox::CurrentRow() const {
+  const QModelIndex current = currentIndex();
+  return current.isValid() ? current.row() : -1;
+}
+
+int FileListBox::TopIndex() const {
+  const QModelIndex top = indexAt(QPoint(1, 1));
+  return top.isValid() ? top.row() : 0;
+}
+
+void FileListBox::SetTopIndex(int row) {
+  if (Count() == 0) return;
+  row = std::clamp(row, 0, Count() - 1);
+  scrollTo(model_->index(row), QAbstractItemView::PositionAtTop);
+}
+
+void FileListBox::keyPressEvent(QKeyEvent* event) {
+  emit KeyDown(event->key(), event->modifiers());
+  // The list's own select-all is not the program's Ctrl+A: that runs only in
+  // the idle state, through KeyDown.
+  if (event->matches(QKeySequence::SelectAll)) {
+    event->accept();
+    return;
+  }
+  QListView::keyPressEvent(event);
+}
+
+}  // namespace zorvel::ui

@@ -1,0 +1,88 @@
+// The file list (ListBox1): a model over the entry store and the view that
+// shows it. Entries are byte strings; only the visible rows are decoded.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QElapsedTimer>
+#include <QItemSelection>
+#include <QListView>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "core/entry_store.h"
+
+namespace zorvel::ui {
+
+class FileListModel : public QAbstractListModel {
+  Q_OBJECT
+
+ public:
+  explicit FileListModel(QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+  // Adds an entry; it shows at its sorted place with the next flush. Throws
+  // ListInsertError when the list cannot take it.
+  void AddEntry(std::string_view path) { store_.Add(path); }
+  // Shows the pending entries now when the flush interval has passed.
+  void FlushIfDue();
+  // Shows every pending entry now.
+  void Flush();
+  // Removes every entry.
+  void Clear();
+
+  std::string_view EntryText(int row) const { return store_.at(static_cast<std::size_t>(row)); }
+
+  // How often pending entries are shown during a search (tests use 0).
+  static void SetFlushIntervalMs(int ms);
+  // The most entries the list takes (tests use a small number).
+  void SetCapacity(std::size_t capacity);
+
+ private:
+  EntryStore store_;
+  QElapsedTimer since_flush_;
+  std::vector<std::uint32_t> insert_before_;
+};
+
+// The list control: extended multi-selection, a current entry, a first
+// visible entry. Selections are set as ranges, never one row per call.
+class FileListBox : public QListView {
+  Q_OBJECT
+
+ public:
+  explicit FileListBox(QWidget* parent = nullptr);
+
+  FileListModel* list() const { return model_; }
+  int Count() const { return model_->rowCount(); }
+  std::string_view EntryText(int row) const { return model_->EntryText(row); }
+
+  int SelectedCount() const;
+  bool IsSelected(int row) const;
+  // Sets the selection flags of rows first..last (inclusive) to `selected`.
+  void SetRangeSelected(int first, int last, bool selected);
+  // Applies `rows` (merged contiguous ranges) in one call.
+  void SetSelection(const QItemSelection& rows, bool selected);
+
+  int CurrentRow() const;
+  int TopIndex() const;
+  void SetTopIndex(int row);
+
+ signals:
+  // A change of the selection made by the user (mouse or keyboard); changes
+  // made by the program do not raise it.
+  void UserSelectionChanged();
+  // A key pressed in the list, before the list handles it.
+  void KeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  friend class ProgramSelection;
+  FileListModel* model_;
+  int program_changes_ = 0;
+};
+
+}  // namespace zorvel::ui

@@ -1,0 +1,107 @@
+#include "ui/messages.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QScreen>
+#include <new>
+
+#include "core/errors.h"
+#include "core/platform.h"
+#include "core/text.h"
+
+namespace zorvel::ui {
+
+namespace {
+
+class RealDialogs : public Dialogs {
+ public:
+  int ShowMessage(const MessageRequest& request) override {
+    QMessageBox box;
+    box.setWindowTitle(request.caption);
+    box.setText(request.text);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    switch (request.icon) {
+      case BoxIcon::kNone: box.setIcon(QMessageBox::NoIcon); break;
+      case BoxIcon::kWarning: box.setIcon(QMessageBox::Warning); break;
+      case BoxIcon::kQuestion: box.setIcon(QMessageBox::Question); break;
+      case BoxIcon::kInformation: box.setIcon(QMessageBox::Information); break;
+      case BoxIcon::kStop: box.setIcon(QMessageBox::Critical); break;
+    }
+    if (request.yes_no) {
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      box.setDefaultButton(QMessageBox::Yes);
+    } else {
+      box.setStandardButtons(QMessageBox::Ok);
+    }
+    if (request.icon == BoxIcon::kNone) {
+      // The plain dialog wraps its text at half the screen's width.
+      if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        box.setStyleSheet(QStringLiteral("QLabel{max-width:%1px;}").arg(screen->geometry().width() / 2));
+      }
+    }
+    const int answer = box.exec();
+    if (request.yes_no) return answer == QMessageBox::Yes ? kIdYes : kIdNo;
+    return kIdOk;
+  }
+
+  std::optional<QString> ChooseFolder(QWidget* owner, const QString& title) override {
+    const QString folder = QFileDialog::getExistingDirectory(owner, title, QString(),
+                                                             QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty()) return std::nullopt;
+    return folder;
+  }
+};
+
+Dialogs* installed = nullptr;
+
+}  // namespace
+
+Dialogs& CurrentDialogs() {
+  static RealDialogs real;
+  return installed != nullptr ? *installed : real;
+}
+
+void SetDialogs(Dialogs* dialogs) { installed = dialogs; }
+
+int ProgramMessageBox(const QString& text, unsigned flags) {
+  MessageRequest request{QString::fromUtf16(kProgramCaption), text, BoxIcon::kNone, false};
+  switch (flags) {
+    case kMbWarning: request.icon = BoxIcon::kWarning; break;
+    case kMbQuestion:
+      request.icon = BoxIcon::kQuestion;
+      request.yes_no = true;
+      break;
+    case kMbInformation: request.icon = BoxIcon::kInformation; break;
+    case kMbStop: request.icon = BoxIcon::kStop; break;
+    default: break;
+  }
+  return CurrentDialogs().ShowMessage(request);
+}
+
+void ShowPlainMessage(const QString& text) {
+  CurrentDialogs().ShowMessage({QString::fromUtf16(kApplicationTitle), text, BoxIcon::kNone, false});
+}
+
+void ShowSystemError(int error) { ShowPlainMessage(QString::fromLocal8Bit(SystemErrorText(error))); }
+
+void ShowGeneralError(const std::string& message) {
+  CurrentDialogs().ShowMessage({QString::fromUtf16(kApplicationTitle),
+                                QString::fromLocal8Bit(WithReportPeriod(message)), BoxIcon::kStop,
+                                false});
+}
+
+void ReportCurrentException() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    ShowGeneralError("メモリが不足しています");
+  } catch (const std::exception& e) {
+    ShowGeneralError(e.what());
+  } catch (...) {
+    ShowGeneralError("不明なエラーが発生しました");
+  }
+}
+
+}  // namespace zorvel::ui

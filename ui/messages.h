@@ -1,0 +1,88 @@
+// The message helpers every window uses, and the seam through which all of
+// them (and the folder dialog) pass, so tests can answer them.
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+#include <utility>
+
+class QWidget;
+
+namespace zorvel::ui {
+
+// The application title, caption of the plain message dialog and of the
+// general error report.
+inline constexpr char16_t kApplicationTitle[] = u"Zorve FD";
+// The caption of the main window and of the program's message boxes.
+inline constexpr char16_t kProgramCaption[] = u"Zorvel";
+
+// Message-box flags of the program's three box forms, and the answers.
+inline constexpr unsigned kMbWarning = 0x30;      // OK, exclamation
+inline constexpr unsigned kMbQuestion = 0x24;     // Yes and No, question mark
+inline constexpr unsigned kMbInformation = 0x40;  // OK, information
+inline constexpr unsigned kMbStop = 0x10;         // OK, stop (general error report)
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdYes = 6;
+inline constexpr int kIdNo = 7;
+
+enum class BoxIcon { kNone, kWarning, kQuestion, kInformation, kStop };
+
+// One box as the program asks for it.
+struct MessageRequest {
+  QString caption;
+  QString text;
+  BoxIcon icon = BoxIcon::kNone;
+  bool yes_no = false;  // Yes and No (Yes the default), else one OK
+};
+
+// Everything modal the program shows goes through one Dialogs.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // Shows the box and returns kIdOk, kIdYes or kIdNo.
+  virtual int ShowMessage(const MessageRequest& request) = 0;
+  // The system's folder dialog: the chosen folder, or nothing on cancel.
+  virtual std::optional<QString> ChooseFolder(QWidget* owner, const QString& title) = 0;
+};
+
+// The Dialogs in use: the real one unless a test installed its own.
+Dialogs& CurrentDialogs();
+// Installs `dialogs` (not owned); nullptr restores the real one.
+void SetDialogs(Dialogs* dialogs);
+
+// The program's message box: caption "Zorvel", the form of `flags`.
+int ProgramMessageBox(const QString& text, unsigned flags);
+
+// The plain message dialog: caption "Zorve FD", no icon, one OK.
+void ShowPlainMessage(const QString& text);
+
+// The system error report: the system's text for `error` in the plain dialog.
+void ShowSystemError(int error);
+
+// The general error report of an error no handler caught: its message with
+// the report's full stop, caption "Zorve FD", stop icon, OK. `message` is in
+// the locale's byte encoding.
+void ShowGeneralError(const std::string& message);
+
+// Runs `handler` as an event handler: an error it raises ends it (unwinding
+// returns a busy operation to idle first) and is shown by the general error
+// report. Returns false when an error was reported.
+template <typename Handler>
+bool Guarded(Handler&& handler);
+
+// Implementation detail of Guarded: reports the exception in flight.
+void ReportCurrentException();
+
+template <typename Handler>
+bool Guarded(Handler&& handler) {
+  try {
+    std::forward<Handler>(handler)();
+    return true;
+  } catch (...) {
+    ReportCurrentException();
+    return false;
+  }
+}
+
+}  // namespace zorvel::ui
