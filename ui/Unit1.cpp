@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QStyle>
+#include <QStyleFactory>
 
 #include "core/text.h"
 #include "core/walk.h"
@@ -159,6 +161,15 @@ void TForm1::CreateControls() {
   for (QLabel* label : {Label6, Label1, Label3, Label_FileSize, Label4, Label_CreateDate, Label5,
                         Label_UpdateDate, Label2}) {
     label->adjustSize();
+  }
+
+  // The designed layout puts a group's title on its frame line, with the
+  // controls just below it; styles that draw the title above the frame would
+  // cover the first row of controls. Only the frames take this style.
+  if (QStyle* framed = QStyleFactory::create(QStringLiteral("Windows"))) {
+    framed->setParent(this);
+    GroupBox1->setStyle(framed);
+    GroupBox2->setStyle(framed);
   }
 
   QFont bold = Button5->font();

@@ -39,9 +39,10 @@ void SetDecimalSymbol(QChar symbol) { decimal_symbol = symbol; }
 
 QFont WindowFont() {
   QFont font;
-  font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("Noto Sans CJK JP"),
-                    QStringLiteral("Noto Sans JP"), QStringLiteral("IPAPGothic"),
-                    QStringLiteral("VL PGothic"), QStringLiteral("sans-serif")});
+  // IPAPGothic is drawn to the proportions of the designed font, so the
+  // designed control sizes hold; Noto is the fallback for what it lacks.
+  font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"),
+                    QStringLiteral("Noto Sans CJK JP"), QStringLiteral("sans-serif")});
   font.setPixelSize(12);
   return font;
 }
