@@ -64,6 +64,30 @@ void RaiseDescriptorLimit();
 // would follow them. On success stores the descriptor in `*out`.
 SysResult OpenDirectory(std::string_view path, UniqueFd* out);
 
+// Resolves the folder `path` for calls relative to it (an O_PATH descriptor,
+// so a folder without read permission can still be used), whatever the
+// length of the path. On success stores the descriptor in `*out`.
+SysResult OpenFolderForCalls(std::string_view path, UniqueFd* out);
+
+// The identity of a file: device and inode.
+struct FileId {
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+// Looks up `name` in the folder `folder` without following a final link.
+// On success stores whether it is a folder and its identity.
+SysResult LookUp(int folder, const char* name, bool* is_folder, FileId* id);
+
+// Renames `from` to `to` inside `folder`, never replacing an existing `to`
+// (RENAME_NOREPLACE; on a file system without it, link and unlink, which
+// fail the same way when `to` exists).
+SysResult RenameNoReplace(int folder, const char* from, const char* to);
+
+// Removes the file `name` of `folder`; refuses folders.
+SysResult RemoveFile(int folder, const char* name);
+
 // Opens the folder `name` inside the open folder `parent`, never following a
 // symbolic link. On success stores the descriptor in `*out`.
 SysResult OpenSubdirectory(int parent, const char* name, UniqueFd* out);

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
+#include <cstdio>
 
 #include "core/platform.h"
 #include "core/text.h"
@@ -42,31 +44,76 @@ constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 }  // namespace
 
-SysResult OpenDirectory(std::string_view path, UniqueFd* out) {
+namespace {
+
+// Opens `path` with `flags`, walking it a component at a time when it is too
+// long for one call.
+SysResult OpenFolderChain(std::string_view path, int flags, UniqueFd* out) {
   const std::string text(path);
   if (text.find('\0') != std::string::npos) return SysResult::Failure(EINVAL, "open", text);
+  if (text.empty()) return SysResult::Failure(ENOENT, "open", text);
   if (text.size() < PATH_MAX) {
-    const int fd = ::open(text.c_str(), kDirectoryFlags);
+    const int fd = ::open(text.c_str(), flags);
     if (fd < 0) return SysResult::Failure(errno, "open", text);
     *out = UniqueFd(fd);
     return SysResult::Ok();
   }
-  // Too long for one call: walk it a component at a time.
-  UniqueFd current(::open(text.front() == '/' ? "/" : ".", kDirectoryFlags));
-  if (!current.valid()) return SysResult::Failure(errno, "open", text);
-  std::size_t pos = 0;
-  while (pos < text.size()) {
+  // Too long for one call: walk it a component at a time. Only the last
+  // component is opened with `flags`; the ones above it need only be searched.
+  std::vector<std::string> components;
+  for (std::size_t pos = 0; pos < text.size();) {
     std::size_t end = text.find('/', pos);
     if (end == std::string::npos) end = text.size();
-    if (end > pos) {
-      const std::string component = text.substr(pos, end - pos);
-      const int fd = ::openat(current.get(), component.c_str(), kDirectoryFlags);
-      if (fd < 0) return SysResult::Failure(errno, "openat", text);
-      current = UniqueFd(fd);
-    }
+    if (end > pos) components.push_back(text.substr(pos, end - pos));
     pos = end + 1;
   }
+  constexpr int kSearchFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  UniqueFd current(::open(text.front() == '/' ? "/" : ".", components.empty() ? flags : kSearchFlags));
+  if (!current.valid()) return SysResult::Failure(errno, "open", text);
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    const int fd = ::openat(current.get(), components[i].c_str(),
+                            i + 1 == components.size() ? flags : kSearchFlags);
+    if (fd < 0) return SysResult::Failure(errno, "openat", text);
+    current = UniqueFd(fd);
+  }
   *out = std::move(current);
+  return SysResult::Ok();
+}
+
+}  // namespace
+
+SysResult OpenDirectory(std::string_view path, UniqueFd* out) {
+  return OpenFolderChain(path, kDirectoryFlags, out);
+}
+
+SysResult OpenFolderForCalls(std::string_view path, UniqueFd* out) {
+  return OpenFolderChain(path, O_PATH | O_DIRECTORY | O_CLOEXEC, out);
+}
+
+SysResult LookUp(int folder, const char* name, bool* is_folder, FileId* id) {
+  struct stat st{};
+  if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return SysResult::Failure(errno, "fstatat", name);
+  *is_folder = S_ISDIR(st.st_mode);
+  *id = FileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+  return SysResult::Ok();
+}
+
+SysResult RenameNoReplace(int folder, const char* from, const char* to) {
+  if (::renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0) return SysResult::Ok();
+  if (errno != EINVAL && errno != ENOSYS) return SysResult::Failure(errno, "renameat2", from);
+  // The file system does not know the flag: a hard link fails as well when
+  // the target exists, and the old name goes only once the new one holds.
+  if (::linkat(folder, from, folder, to, 0) != 0) return SysResult::Failure(errno, "linkat", from);
+  if (::unlinkat(folder, from, 0) != 0) {
+    const int error = errno;
+    ::unlinkat(folder, to, 0);  // back to one name, the original
+    return SysResult::Failure(error, "unlinkat", from);
+  }
+  return SysResult::Ok();
+}
+
+SysResult RemoveFile(int folder, const char* name) {
+  if (::unlinkat(folder, name, 0) != 0) return SysResult::Failure(errno, "unlinkat", name);
   return SysResult::Ok();
 }
 

@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include "core/deletion.h"
 #include "core/text.h"
 #include "core/walk.h"
 #include "ui/Unit2.h"
@@ -59,6 +60,25 @@ class SearchSink : public WalkSink {
 
  private:
   TForm1* form_;
+};
+
+// The deletion's questions and reports, as the program's boxes.
+class DeletionBoxes : public DeletionPrompt {
+ public:
+  bool Confirm(std::string_view path) override {
+    const QString text = Text("次のファイルを削除します。よろしいですか？") + QStringLiteral("\n\n") +
+                         QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size()));
+    return ProgramMessageBox(text, kMbQuestion) == kIdYes;
+  }
+  void Deleted() override { ProgramMessageBox(Text("削除しました。"), kMbInformation); }
+  void Failed(const SysResult& failure) override { ShowSystemError(failure.error); }
+  void NoFreeName() override {
+    ShowPlainMessage(Text("ファイル名を変更できませんでした。フォルダ内の1文字の名前（0～9、a～z）が"
+                          "すべて使われているため、このファイルは削除できません。"));
+  }
+  void Refused() override {
+    ShowPlainMessage(Text("このパスはファイルを指していないため、削除できません。"));
+  }
 };
 
 }  // namespace
@@ -209,6 +229,7 @@ void TForm1::ConnectHandlers() {
   on_click(Button1, &TForm1::Button1Click);
   on_click(Button2, &TForm1::Button2Click);
   on_click(Button3, &TForm1::Button3Click);
+  on_click(Button5, &TForm1::Button5Click);
   on_click(Button10, &TForm1::Button10Click);
   on_click(Button11, &TForm1::Button11Click);
   connect(ListBox1, &FileListBox::UserSelectionChanged, this,
@@ -257,6 +278,37 @@ void TForm1::Button2Click() {
 void TForm1::SearchFolder(const std::string& folder) {
   SearchSink sink(this);
   WalkFolder(folder, sink);
+}
+
+void TForm1::Button5Click() {
+  const int selected = ListBox1->SelectedCount();
+  if (selected == 0) {
+    ProgramMessageBox(Text("削除するファイルを選択してください。"), kMbWarning);
+    return;
+  }
+  if (selected == 1) {
+    DeleteListedFile(ListBox1->FirstSelectedRow());
+    return;
+  }
+  {
+    BusyScope busy(this, Button5);
+    for (int index = 0; index < ListBox1->Count(); ++index) {
+      // The flag is read when the loop reaches the entry: the user may change
+      // the selection while the loop runs.
+      if (ListBox1->IsSelected(index)) DeleteListedFile(index);
+      if (YieldAndTakeCancel()) break;
+    }
+  }
+  const int top = ListBox1->TopIndex();
+  Button2->click();
+  ListBox1->SetTopIndex(top);
+}
+
+void TForm1::DeleteListedFile(int index) {
+  // A copy: the boxes shown below let events run.
+  const std::string path(ListBox1->EntryText(index));
+  DeletionBoxes boxes;
+  DeleteListedPath(path, boxes);
 }
 
 void TForm1::Button3Click() { Form2->exec(); }

@@ -71,6 +71,7 @@ class TForm1 : public QWidget {
   void Button1Click();
   void Button2Click();
   void Button3Click();
+  void Button5Click();
   void Button10Click();
   void Button11Click();
   void ListBox1Click();
@@ -87,6 +88,10 @@ class TForm1 : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Confirms, renames, deletes and reports for the entry at `index`; never
+  // changes the file list or its selection.
+  void DeleteListedFile(int index);
+
   // Lists the files of `folder` (and below, while the subfolder box is
   // checked) into the file list.
   void SearchFolder(const std::string& folder);

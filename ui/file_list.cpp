@@ -116,6 +116,14 @@ int FileListBox::SelectedCount() const {
   return static_cast<int>(count);
 }
 
+int FileListBox::FirstSelectedRow() const {
+  int first = -1;
+  for (const QItemSelectionRange& range : selectionModel()->selection()) {
+    if (first < 0 || range.top() < first) first = range.top();
+  }
+  return first;
+}
+
 bool FileListBox::IsSelected(int row) const {
   return selectionModel()->isRowSelected(row, QModelIndex());
 }

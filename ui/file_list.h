@@ -60,6 +60,8 @@ class FileListBox : public QListView {
 
   int SelectedCount() const;
   bool IsSelected(int row) const;
+  // The first selected row, or -1.
+  int FirstSelectedRow() const;
   // Sets the selection flags of rows first..last (inclusive) to `selected`.
   void SetRangeSelected(int first, int last, bool selected);
   // Applies `rows` (merged contiguous ranges) in one call.

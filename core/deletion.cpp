@@ -1,0 +1,77 @@
+#include "core/deletion.h"
+
+#include <cerrno>
+#include <string>
+
+#include "core/path_syntax.h"
+
+namespace zorvel {
+
+void DeleteListedPath(std::string_view path, DeletionPrompt& prompt, const DeletionHooks& hooks) {
+  if (!prompt.Confirm(path)) return;
+
+  const PathSyntax& syntax = NativePathSyntax();
+  const std::size_t separator = syntax.LastSeparator(path);
+  const std::string folder(separator == std::string_view::npos ? std::string_view(".")
+                           : separator == 0                    ? path.substr(0, 1)
+                                                               : path.substr(0, separator));
+  const std::string name(separator == std::string_view::npos ? path : path.substr(separator + 1));
+  if (path.find('\0') != std::string_view::npos || name.empty() || name == "." || name == "..") {
+    prompt.Refused();
+    return;
+  }
+
+  UniqueFd folder_fd;
+  if (SysResult opened = OpenFolderForCalls(folder, &folder_fd); !opened.ok()) {
+    opened.path = std::string(path);
+    prompt.Failed(opened);
+    return;
+  }
+
+  // The entry must still be a file: a folder put in its place is never moved.
+  bool is_folder = false;
+  FileId listed;
+  if (SysResult found = LookUp(folder_fd.get(), name.c_str(), &is_folder, &listed); !found.ok()) {
+    prompt.Failed(SysResult::Failure(found.error, "fstatat", std::string(path)));
+    return;
+  }
+  if (is_folder) {
+    prompt.Failed(SysResult::Failure(EISDIR, "fstatat", std::string(path)));
+    return;
+  }
+
+  for (const char c : kShortNames) {
+    const char target[2] = {c, '\0'};
+    bool taken_by_folder = false;
+    FileId taken;
+    // A name counts as taken only by something that is not a folder; a folder
+    // of that name makes the rename below fail, which ends the deletion.
+    if (LookUp(folder_fd.get(), target, &taken_by_folder, &taken).ok() && !taken_by_folder) continue;
+
+    if (hooks.before_rename) hooks.before_rename(folder_fd.get(), target);
+    if (SysResult renamed = RenameNoReplace(folder_fd.get(), name.c_str(), target); !renamed.ok()) {
+      renamed.path = std::string(path);
+      prompt.Failed(renamed);
+      return;
+    }
+    if (hooks.after_rename) hooks.after_rename(folder_fd.get(), target);
+
+    // Delete what was renamed, and only that.
+    FileId renamed_id;
+    SysResult check = LookUp(folder_fd.get(), target, &is_folder, &renamed_id);
+    if (check.ok() && (is_folder || !(renamed_id == listed))) check = SysResult::Failure(EEXIST, "fstatat", target);
+    if (!check.ok()) {
+      prompt.Failed(check);
+      return;
+    }
+    if (SysResult removed = RemoveFile(folder_fd.get(), target); !removed.ok()) {
+      prompt.Failed(removed);
+      return;
+    }
+    prompt.Deleted();
+    return;
+  }
+  prompt.NoFreeName();
+}
+
+}  // namespace zorvel
