@@ -1,0 +1,150 @@
+#include <QApplication>
+#include <QTest>
+
+#include "core/platform.h"
+#include "tests/support/fixture_tree.h"
+#include "tests/support/forms_fixture.h"
+
+namespace zorvel::ui {
+namespace {
+
+using test::Exists;
+using test::TempDir;
+using test::WriteFile;
+
+class DeletionWindowTest : public test::FormsTest {
+ protected:
+  void SearchFiles(std::initializer_list<const char*> names) {
+    for (const char* name : names) WriteFile(dir.Join(name), name);
+    Form1->Edit1->setText(QString::fromLocal8Bit(dir.path()));
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+  }
+  void Select(std::initializer_list<int> rows) {
+    for (int row : rows) Form1->ListBox1->SetRangeSelected(row, row, true);
+  }
+  QString Confirmation(const char* name) const {
+    return Utf8("次のファイルを削除します。よろしいですか？\n\n") + QString::fromLocal8Bit(dir.Join(name));
+  }
+  TempDir dir;
+};
+
+TEST_F(DeletionWindowTest, NothingSelectedIsRefused) {
+  SearchFiles({"a"});
+  QTest::mouseClick(Form1->Button5, Qt::LeftButton);
+  EXPECT_EQ(dialogs.Texts(), std::vector<QString>{Utf8("削除するファイルを選択してください。")});
+  EXPECT_EQ(dialogs.shown()[0].icon, BoxIcon::kWarning);
+  EXPECT_TRUE(Exists(dir.Join("a")));
+}
+
+TEST_F(DeletionWindowTest, OneSelectedEntryIsDeletedWithoutBusyStateOrSearch) {
+  SearchFiles({"a", "b"});
+  Select({1});
+  bool busy_seen = false;
+  dialogs.OnShow([&](const MessageRequest&) { busy_seen |= !Form1->Button2->isEnabled(); });
+  QTest::mouseClick(Form1->Button5, Qt::LeftButton);
+  EXPECT_EQ(dialogs.Texts(), (std::vector<QString>{Confirmation("b"), Utf8("削除しました。")}));
+  EXPECT_EQ(dialogs.shown()[0].icon, BoxIcon::kQuestion);
+  EXPECT_TRUE(dialogs.shown()[0].yes_no);
+  EXPECT_EQ(dialogs.shown()[1].icon, BoxIcon::kInformation);
+  EXPECT_EQ(dialogs.shown()[1].caption, "Zorvel");
+  EXPECT_FALSE(busy_seen);
+  EXPECT_FALSE(Exists(dir.Join("b")));
+  EXPECT_TRUE(Exists(dir.Join("a")));
+  // The entry stays listed and selected; the count line is the search's.
+  EXPECT_EQ(Form1->ListBox1->Count(), 2);
+  EXPECT_TRUE(Form1->ListBox1->IsSelected(1));
+  EXPECT_EQ(Form1->Edit2->text(), Utf8("全 2 ファイル"));
+
+  // The same entry a second time: the system's text for a missing file.
+  QTest::mouseClick(Form1->Button5, Qt::LeftButton);
+  ASSERT_EQ(dialogs.Texts().size(), 4u);
+  EXPECT_EQ(dialogs.Texts()[3], QString::fromLocal8Bit(SystemErrorText(ENOENT)));
+  EXPECT_EQ(dialogs.shown()[3].caption, "Zorve FD");
+}
+
+TEST_F(DeletionWindowTest, AnsweringNoChangesNothing) {
+  SearchFiles({"a"});
+  Select({0});
+  dialogs.AnswerQuestions({kIdNo});
+  QTest::mouseClick(Form1->Button5, Qt::LeftButton);
+  EXPECT_EQ(dialogs.Texts(), std::vector<QString>{Confirmation("a")});
+  EXPECT_TRUE(Exists(dir.Join("a")));
+}
+
+TEST_F(DeletionWindowTest, SeveralEntriesAreConfirmedInListOrderThenTheListIsRebuilt) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 200; ++i) names.push_back("f" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i));
+  for (const std::string& n : names) WriteFile(dir.Join(n));
+  Form1->show();
+  SearchFiles({});
+  ASSERT_EQ(Form1->ListBox1->Count(), 200);
+  Form1->ListBox1->SetTopIndex(50);
+  QApplication::processEvents();
+  const int top = Form1->ListBox1->TopIndex();
+  ASSERT_GT(top, 0);
+  Select({60, 70, 80});
+  dialogs.AnswerQuestions({kIdNo, kIdYes, kIdYes});
+  bool busy_at_confirm = true;
+  dialogs.OnShow([&](const MessageRequest& r) {
+    if (r.yes_no) {
+      busy_at_confirm &= Form1->Button5->text() == Utf8("削除中...") && Form1->Button10->isEnabled() &&
+                         !Form1->Button2->isEnabled();
+    }
+  });
+  QTest::mouseClick(Form1->Button5, Qt::LeftButton);
+  EXPECT_EQ(dialogs.Texts(), (std::vector<QString>{Confirmation("f060"), Confirmation("f070"), Utf8("削除しました。"),
+                                                   Confirmation("f080"), Utf8("削除しました。")}));
+  EXPECT_TRUE(busy_at_confirm);
+  EXPECT_TRUE(Exists(dir.Join("f060")));
+  EXPECT_FALSE(Exists(dir.Join("f070")));
+  EXPECT_FALSE(Exists(dir.Join("f080")));
+  EXPECT_EQ(Form1->ListBox1->Count(), 198);
+  EXPECT_EQ(Form1->Edit2->text(), Utf8("全 198 ファイル"));
+  EXPECT_EQ(Form1->Button5->text(), Utf8("選択したファイルを削除"));
+  EXPECT_TRUE(Form1->Button5->isEnabled());
+  QApplication::processEvents();
+  EXPECT_EQ(Form1->ListBox1->TopIndex(), top);
+}
+
+TEST_F(DeletionWindowTest, CancelStopsFurtherConfirmationsButTheSearchStillRuns) {
+  SearchFiles({"a", "b", "c"});
+  Select({0, 1, 2});
+  dialogs.OnShow([&](const MessageRequest& r) {
+    if (r.yes_no) QTest::mouseClick(Form1->Button10, Qt::LeftButton);
+  });
+  QTest::mouseClick(Form1->Button5, Qt::LeftButton);
+  EXPECT_EQ(dialogs.Texts(), (std::vector<QString>{Confirmation("a"), Utf8("削除しました。")}));
+  EXPECT_EQ(Form1->ListBox1->Count(), 2);
+  EXPECT_FALSE(Form1->FCancelRequested);
+}
+
+TEST_F(DeletionWindowTest, SelectionChangedDuringTheLoopCountsForEntriesNotYetReached) {
+  SearchFiles({"a", "b", "c"});
+  Select({0, 1});
+  dialogs.AnswerQuestions({kIdYes, kIdYes, kIdYes});
+  bool changed = false;
+  dialogs.OnShow([&](const MessageRequest& r) {
+    if (r.yes_no && !changed) {
+      changed = true;
+      Form1->ListBox1->SetRangeSelected(1, 1, false);
+      Form1->ListBox1->SetRangeSelected(2, 2, true);
+    }
+  });
+  QTest::mouseClick(Form1->Button5, Qt::LeftButton);
+  EXPECT_FALSE(Exists(dir.Join("a")));
+  EXPECT_TRUE(Exists(dir.Join("b")));
+  EXPECT_FALSE(Exists(dir.Join("c")));
+}
+
+TEST_F(DeletionWindowTest, AnEmptiedFolderBoxMakesTheClosingSearchRefuse) {
+  SearchFiles({"a", "b"});
+  Select({0, 1});
+  dialogs.OnShow([&](const MessageRequest&) { Form1->Edit1->clear(); });
+  QTest::mouseClick(Form1->Button5, Qt::LeftButton);
+  EXPECT_EQ(dialogs.Texts().back(), Utf8("フォルダを選択してください。"));
+  EXPECT_EQ(Form1->ListBox1->Count(), 2);  // the former entries stay
+  EXPECT_FALSE(Exists(dir.Join("a")));
+}
+
+}  // namespace
+}  // namespace zorvel::ui
