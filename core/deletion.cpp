@@ -10,13 +10,9 @@ namespace zorvel {
 void DeleteListedPath(std::string_view path, DeletionPrompt& prompt, const DeletionHooks& hooks) {
   if (!prompt.Confirm(path)) return;
 
-  const PathSyntax& syntax = NativePathSyntax();
-  const std::size_t separator = syntax.LastSeparator(path);
-  const std::string folder(separator == std::string_view::npos ? std::string_view(".")
-                           : separator == 0                    ? path.substr(0, 1)
-                                                               : path.substr(0, separator));
-  const std::string name(separator == std::string_view::npos ? path : path.substr(separator + 1));
-  if (path.find('\0') != std::string_view::npos || name.empty() || name == "." || name == "..") {
+  std::string folder;
+  std::string name;
+  if (!SplitEntryPath(NativePathSyntax(), path, &folder, &name)) {
     prompt.Refused();
     return;
   }

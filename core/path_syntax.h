@@ -35,6 +35,12 @@ struct PathSyntax {
   std::string WithTrailingSeparator(std::string_view path) const;
 };
 
+// Splits the full path of a listed file into its folder ("." for a bare name,
+// "/" for a file of the root) and its name. False when the path names no file
+// a call can act on: empty, holding a NUL byte, ending in a separator, or
+// naming "." or "..".
+bool SplitEntryPath(const PathSyntax& syntax, std::string_view path, std::string* folder, std::string* name);
+
 // "/" only, UTF-8 or any single-byte names: the platform this runs on.
 const PathSyntax& PosixPathSyntax();
 // "\" and ":", Shift-JIS lead bytes: kept for a Windows layer and tested here.

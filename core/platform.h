@@ -85,6 +85,25 @@ SysResult LookUp(int folder, const char* name, bool* is_folder, FileId* id);
 // fail the same way when `to` exists).
 SysResult RenameNoReplace(int folder, const char* from, const char* to);
 
+// Size and times of `name` in `folder`, a final link not followed.
+struct FileStatus {
+  unsigned long long size = 0;
+  long long modified_seconds = 0;
+  unsigned modified_nanoseconds = 0;
+  bool has_birth = false;  // false where the file system records none
+  long long birth_seconds = 0;
+  unsigned birth_nanoseconds = 0;
+};
+SysResult StatusOf(int folder, const char* name, FileStatus* status);
+
+// Opens `name` in `folder` for reading without blocking (a FIFO or a device
+// with no data answers at once) and without becoming a controlling terminal.
+SysResult OpenForReading(int folder, const char* name, UniqueFd* out);
+
+// Reads up to `size` bytes into `buffer`, stopping at the end of the data or
+// at an error. Returns the number of bytes read.
+std::size_t ReadAtMost(int fd, char* buffer, std::size_t size);
+
 // Removes the file `name` of `folder`; refuses folders.
 SysResult RemoveFile(int folder, const char* name);
 

@@ -112,6 +112,38 @@ SysResult RenameNoReplace(int folder, const char* from, const char* to) {
   return SysResult::Ok();
 }
 
+SysResult StatusOf(int folder, const char* name, FileStatus* status) {
+  struct statx st{};
+  if (::statx(folder, name, AT_SYMLINK_NOFOLLOW, STATX_SIZE | STATX_MTIME | STATX_BTIME, &st) != 0) {
+    return SysResult::Failure(errno, "statx", name);
+  }
+  status->size = st.stx_size;
+  status->modified_seconds = st.stx_mtime.tv_sec;
+  status->modified_nanoseconds = st.stx_mtime.tv_nsec;
+  status->has_birth = (st.stx_mask & STATX_BTIME) != 0;
+  status->birth_seconds = status->has_birth ? st.stx_btime.tv_sec : 0;
+  status->birth_nanoseconds = status->has_birth ? st.stx_btime.tv_nsec : 0;
+  return SysResult::Ok();
+}
+
+SysResult OpenForReading(int folder, const char* name, UniqueFd* out) {
+  const int fd = ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return SysResult::Failure(errno, "openat", name);
+  *out = UniqueFd(fd);
+  return SysResult::Ok();
+}
+
+std::size_t ReadAtMost(int fd, char* buffer, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, buffer + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
 SysResult RemoveFile(int folder, const char* name) {
   if (::unlinkat(folder, name, 0) != 0) return SysResult::Failure(errno, "unlinkat", name);
   return SysResult::Ok();

@@ -4,10 +4,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDateTime>
+#include <QLocale>
 #include <QStyle>
 #include <QStyleFactory>
 
 #include "core/deletion.h"
+#include "core/file_info.h"
 #include "core/text.h"
 #include "core/walk.h"
 #include "ui/Unit2.h"
@@ -15,6 +18,7 @@
 #include "ui/anchors.h"
 #include "ui/app.h"
 #include "ui/messages.h"
+#include "ui/preview.h"
 
 namespace zorvel::ui {
 
@@ -61,6 +65,19 @@ class SearchSink : public WalkSink {
  private:
   TForm1* form_;
 };
+
+// A file time in the user's time zone: the locale's short date, a space, and
+// its time with seconds.
+QString FormatFileTime(const Timestamp& time) {
+  const QDateTime local = QDateTime::fromSecsSinceEpoch(time.seconds).toLocalTime();
+  const QLocale locale = QLocale::system();
+  QString time_format = locale.timeFormat(QLocale::ShortFormat);
+  if (!time_format.contains(QLatin1Char('s'))) {
+    time_format.replace(QStringLiteral("mm"), QStringLiteral("mm:ss"));
+  }
+  return locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+         locale.toString(local.time(), time_format);
+}
 
 // The deletion's questions and reports, as the program's boxes.
 class DeletionBoxes : public DeletionPrompt {
@@ -201,6 +218,7 @@ void TForm1::CreateControls() {
   Edit2->setFocusPolicy(Qt::ClickFocus);
   Edit2->setFixedHeight(19);
   Edit2->setCursor(Qt::IBeamCursor);
+  preview_ = new PreviewOverlay(Edit2);
 
   for (QPushButton* button :
        {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9, Button10, Button11}) {
@@ -317,6 +335,48 @@ void TForm1::Button10Click() { FCancelRequested = true; }
 
 void TForm1::Button11Click() { Form3->exec(); }
 
-void TForm1::ListBox1Click() {}
+void TForm1::ListBox1Click() { UpdateFileInfo(); }
+
+void TForm1::UpdateFileInfo() {
+  const int selected = ListBox1->SelectedCount();
+  if (selected == 1) {
+    // The selected entry, wherever the focus mark stands.
+    ShowFileInfo(std::string(ListBox1->EntryText(ListBox1->FirstSelectedRow())));
+    return;
+  }
+  const QString none = Text("－");
+  SetControlText(Label_FileSize, none);
+  SetControlText(Label_CreateDate, none);
+  SetControlText(Label_UpdateDate, none);
+  SetControlText(Edit2, QString::number(selected) + Text(" ファイル選択／全 ") +
+                            QString::number(ListBox1->Count()) + Text(" ファイル中"));
+}
+
+void TForm1::ShowFileInfo(const std::string& path) {
+  const QString none = Text("－");
+  FileDetails details;
+  if (const SysResult looked = LookUpFileDetails(path, &details); !looked.ok()) {
+    ShowSystemError(looked.error);
+    SetControlText(Label_FileSize, none);
+    SetControlText(Label_CreateDate, none);
+    SetControlText(Label_UpdateDate, none);
+    preview_->Wipe();
+    SetControlText(Edit2, QString());
+    return;
+  }
+  SetControlText(Label_FileSize,
+                 QString::fromStdString(FormatFileSize(details.size, QString(DecimalSymbol()).toStdString())));
+  // Where the file system records no creation time, there is none to show.
+  SetControlText(Label_CreateDate, details.created ? FormatFileTime(*details.created) : none);
+  SetControlText(Label_UpdateDate, FormatFileTime(details.modified));
+
+  std::array<char, kSampleSize> sample;
+  if (!ReadFileSample(path, &sample).ok()) {
+    preview_->Wipe();
+    SetControlText(Edit2, Text("ファイルが開けず、ファイル内容が読み込めませんでした。"));
+    return;
+  }
+  preview_->ShowBytes(QByteArray(sample.data(), static_cast<qsizetype>(sample.size())));
+}
 
 }  // namespace zorvel::ui

@@ -15,6 +15,7 @@
 namespace zorvel::ui {
 
 class AnchorLayout;
+class PreviewOverlay;
 
 // Sets a control's text only when it differs from the text it holds: an
 // unchanged text fires no change event and causes no repaint.
@@ -76,6 +77,12 @@ class TForm1 : public QWidget {
   void Button11Click();
   void ListBox1Click();
 
+  // Refreshes the information panel from the file list as it stands.
+  void UpdateFileInfo();
+
+  // The drawing of a file's first bytes over the content box.
+  PreviewOverlay* preview() const { return preview_; }
+
   // Enters the busy state for `button`'s operation (`idle` false) or returns
   // to the idle state (`idle` true), setting the button's caption.
   void SetOperationState(QPushButton* button, bool idle);
@@ -92,6 +99,9 @@ class TForm1 : public QWidget {
   // changes the file list or its selection.
   void DeleteListedFile(int index);
 
+  // Fills the panel for the listed file `path`.
+  void ShowFileInfo(const std::string& path);
+
   // Lists the files of `folder` (and below, while the subfolder box is
   // checked) into the file list.
   void SearchFolder(const std::string& folder);
@@ -101,6 +111,7 @@ class TForm1 : public QWidget {
 
   AnchorLayout* layout_;
   AnchorLayout* panel_layout_;
+  PreviewOverlay* preview_;
 };
 
 // Holds the busy state of one operation: busy from construction, idle again
