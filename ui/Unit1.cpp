@@ -100,16 +100,6 @@ class DeletionBoxes : public DeletionPrompt {
 
 }  // namespace
 
-void SetControlText(QLineEdit* edit, const QString& text) {
-  if (edit->text() != text) edit->setText(text);
-}
-
-void SetControlText(QLabel* label, const QString& text) {
-  if (label->text() == text) return;
-  label->setText(text);
-  label->adjustSize();
-}
-
 TForm1::TForm1() : QWidget(nullptr) {
   setWindowTitle(Text("Zorvel"));
   setFont(WindowFont());

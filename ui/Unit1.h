@@ -10,17 +10,13 @@
 #include <QWidget>
 #include <string>
 
+#include "ui/controls.h"
 #include "ui/file_list.h"
 
 namespace zorvel::ui {
 
 class AnchorLayout;
 class PreviewOverlay;
-
-// Sets a control's text only when it differs from the text it holds: an
-// unchanged text fires no change event and causes no repaint.
-void SetControlText(QLineEdit* edit, const QString& text);
-void SetControlText(QLabel* label, const QString& text);
 
 class TForm1 : public QWidget {
   Q_OBJECT

@@ -1,0 +1,40 @@
+#include "ui/controls.h"
+
+#include <algorithm>
+
+namespace zorvel::ui {
+
+LimitedEdit::LimitedEdit(int limit, QWidget* parent) : QLineEdit(parent), limit_(limit) {
+  if (limit_ <= 0) return;
+  setMaxLength(limit_);
+  // After every change the limit is the larger of the designed one and the
+  // text's length, so a long text set by the program can still be edited
+  // down, and typing never adds to it.
+  connect(this, &QLineEdit::textChanged, this, [this](const QString& text) { FitLimitTo(text.size()); });
+}
+
+void LimitedEdit::FitLimitTo(qsizetype length) {
+  if (limit_ > 0) setMaxLength(static_cast<int>(std::max<qsizetype>(limit_, length)));
+}
+
+void LimitedEdit::setText(const QString& text) {
+  FitLimitTo(text.size());  // before the text, so nothing is cut
+  QLineEdit::setText(text);
+}
+
+void SetControlText(QLineEdit* edit, const QString& text) {
+  if (edit->text() == text) return;
+  if (auto* limited = qobject_cast<LimitedEdit*>(edit)) {
+    limited->setText(text);
+  } else {
+    edit->setText(text);
+  }
+}
+
+void SetControlText(QLabel* label, const QString& text) {
+  if (label->text() == text) return;
+  label->setText(text);
+  label->adjustSize();
+}
+
+}  // namespace zorvel::ui

@@ -1,0 +1,34 @@
+// Control behaviour shared by the windows.
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace zorvel::ui {
+
+// A line edit whose length limit binds typing only: text set by the program
+// is kept whole, however long, and typing cannot make the text longer than
+// the limit (or than a longer text the program set).
+class LimitedEdit : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  // `limit` 0: no limit.
+  LimitedEdit(int limit, QWidget* parent);
+  int typing_limit() const { return limit_; }
+
+  // Sets the text whole, whatever the limit.
+  void setText(const QString& text);
+
+ private:
+  void FitLimitTo(qsizetype length);
+  int limit_;
+};
+
+// Sets a control's text only when it differs from the text it holds: an
+// unchanged text fires no change event and causes no repaint. A label sizes
+// itself to its new text.
+void SetControlText(QLineEdit* edit, const QString& text);
+void SetControlText(QLabel* label, const QString& text);
+
+}  // namespace zorvel::ui
