@@ -11,6 +11,8 @@
 
 #include "core/deletion.h"
 #include "core/file_info.h"
+#include "core/integer.h"
+#include "core/selection.h"
 #include "core/text.h"
 #include "core/walk.h"
 #include "ui/Unit2.h"
@@ -237,7 +239,15 @@ void TForm1::ConnectHandlers() {
   on_click(Button1, &TForm1::Button1Click);
   on_click(Button2, &TForm1::Button2Click);
   on_click(Button3, &TForm1::Button3Click);
+  on_click(Button4, &TForm1::Button4Click);
   on_click(Button5, &TForm1::Button5Click);
+  on_click(Button6, &TForm1::Button6Click);
+  on_click(Button7, &TForm1::Button7Click);
+  on_click(Button8, &TForm1::Button8Click);
+  on_click(Button9, &TForm1::Button9Click);
+  connect(ListBox1, &FileListBox::KeyDown, this, [this](int key, Qt::KeyboardModifiers shift) {
+    Guarded([&] { ListBox1KeyDown(key, shift); });
+  });
   on_click(Button10, &TForm1::Button10Click);
   on_click(Button11, &TForm1::Button11Click);
   connect(ListBox1, &FileListBox::UserSelectionChanged, this,
@@ -253,7 +263,8 @@ void TForm1::SetOperationState(QPushButton* button, bool idle) {
   if (captions.busy != nullptr) button->setText(Text(idle ? captions.idle : captions.busy));
 }
 
-bool TForm1::YieldAndTakeCancel() {
+bool TForm1::YieldAndTakeCancel(SelectionBatch* batch) {
+  if (batch != nullptr && YieldDue()) batch->Apply();
   Yield();
   if (!FCancelRequested) return false;
   FCancelRequested = false;
@@ -317,6 +328,108 @@ void TForm1::DeleteListedFile(int index) {
   const std::string path(ListBox1->EntryText(index));
   DeletionBoxes boxes;
   DeleteListedPath(path, boxes);
+}
+
+void TForm1::SetAllSelected(bool selected) {
+  if (ListBox1->Count() == 0) return;
+  SelectionBatch batch(ListBox1);
+  for (int index = 0; index < ListBox1->Count(); ++index) {
+    batch.Set(index, selected);
+    if (YieldAndTakeCancel(&batch)) return;
+  }
+}
+
+void TForm1::FinishRule() {
+  UpdateFileInfo();
+  const int current = ListBox1->CurrentRow();
+  if (current >= 0) ListBox1->SetTopIndex(current);
+}
+
+void TForm1::Button4Click() {
+  if (ListBox1->Count() == 0) {
+    ProgramMessageBox(Text("フォルダを選択し、ファイルの検索を行ってください。"), kMbWarning);
+    return;
+  }
+  {
+    BusyScope busy(this, Button4);
+    SetAllSelected(false);
+    SelectionBatch batch(ListBox1);
+    // The threshold is converted for every entry; its text cannot change
+    // while a rule runs, so the last conversion is reused while it stands.
+    QString threshold_text;
+    std::int32_t threshold = 0;
+    bool converted = false;
+    for (int index = 0; index < ListBox1->Count(); ++index) {
+      const std::size_t length = ListBox1->EntryText(index).size();
+      const QString text = Form2->Edit1->text();
+      if (!converted || text != threshold_text) {
+        threshold = StrToInt(text.toLocal8Bit().toStdString());
+        threshold_text = text;
+        converted = true;
+      }
+      if (threshold <= 0 || length >= static_cast<std::size_t>(threshold)) batch.Set(index, true);
+      if (YieldAndTakeCancel(&batch)) break;
+    }
+  }
+  FinishRule();
+}
+
+void TForm1::Button6Click() { RunExtensionRule(Button6, Form2->ListBox1); }
+void TForm1::Button7Click() { RunExtensionRule(Button7, Form2->ListBox2); }
+void TForm1::Button8Click() { RunExtensionRule(Button8, Form2->ListBox3); }
+
+void TForm1::RunExtensionRule(QPushButton* button, QListWidget* list) {
+  {
+    BusyScope busy(this, button);
+    SelectByExtensions(list);
+  }
+  FinishRule();
+}
+
+void TForm1::SelectByExtensions(QListWidget* list) {
+  if (ListBox1->Count() == 0) {
+    ProgramMessageBox(Text("フォルダを選択し、ファイルの検索を行ってください。"), kMbWarning);
+    return;
+  }
+  if (list->count() == 0) {
+    ProgramMessageBox(Text("拡張子が登録されていません。設定画面で該当する拡張子を登録してください。"), kMbWarning);
+    return;
+  }
+  SetAllSelected(false);
+  // The settings window cannot be opened while a rule runs, so its items are
+  // read once.
+  std::vector<std::string> items;
+  for (int i = 0; i < list->count(); ++i) items.push_back(list->item(i)->text().toLocal8Bit().toStdString());
+  SelectionBatch batch(ListBox1);
+  for (int index = 0; index < ListBox1->Count(); ++index) {
+    const std::string_view extension = EntryExtension(ListBox1->EntryText(index));
+    bool matched = false;
+    for (const std::string& item : items) {
+      // A match does not end the inner loop: every item is compared.
+      matched = ExtensionMatches(extension, item) || matched;
+      if (YieldDue()) batch.Apply();
+      Yield();
+      // The inner loop leaves without consuming the cancel; the outer one does.
+      if (FCancelRequested) break;
+    }
+    if (matched) batch.Set(index, true);
+    if (FCancelRequested) {
+      FCancelRequested = false;
+      break;
+    }
+  }
+}
+
+void TForm1::Button9Click() {
+  {
+    BusyScope busy(this, Button9);
+    SetAllSelected(true);
+  }
+  FinishRule();
+}
+
+void TForm1::ListBox1KeyDown(int key, Qt::KeyboardModifiers shift) {
+  if (Button2->isEnabled() && (shift & Qt::ControlModifier) && key == Qt::Key_A) SetAllSelected(true);
 }
 
 void TForm1::Button3Click() { Form2->exec(); }

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QWidget>
 #include <string>
@@ -68,10 +69,16 @@ class TForm1 : public QWidget {
   void Button1Click();
   void Button2Click();
   void Button3Click();
+  void Button4Click();
   void Button5Click();
+  void Button6Click();
+  void Button7Click();
+  void Button8Click();
+  void Button9Click();
   void Button10Click();
   void Button11Click();
   void ListBox1Click();
+  void ListBox1KeyDown(int key, Qt::KeyboardModifiers shift);
 
   // Refreshes the information panel from the file list as it stands.
   void UpdateFileInfo();
@@ -85,12 +92,25 @@ class TForm1 : public QWidget {
 
   // Lets the window process pending messages, then polls and consumes the
   // cancel flag: true when the running loop must stop.
-  bool YieldAndTakeCancel();
+  // `batch`, when given, is applied to the list before the window processes
+  // its messages, so the user sees the flags set so far.
+  bool YieldAndTakeCancel(SelectionBatch* batch = nullptr);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Sets every selection flag to `selected`; a cancel ends only this pass.
+  void SetAllSelected(bool selected);
+  // Clears every flag, then sets those of the entries whose extension is an
+  // item of `list`.
+  void SelectByExtensions(QListWidget* list);
+  // The extension rules' handler for `button` and its list.
+  void RunExtensionRule(QPushButton* button, QListWidget* list);
+  // After a rule: back to idle (done by the caller's busy scope), the panel
+  // refreshed, the current entry scrolled to the top.
+  void FinishRule();
+
   // Confirms, renames, deletes and reports for the entry at `index`; never
   // changes the file list or its selection.
   void DeleteListedFile(int index);

@@ -23,13 +23,18 @@ namespace {
 int yield_interval_ms = 10;
 QChar decimal_symbol = QLatin1Char('.');
 
+QElapsedTimer since_last_yield;
+
 }  // namespace
 
+bool YieldDue() {
+  return yield_interval_ms <= 0 || !since_last_yield.isValid() || since_last_yield.elapsed() >= yield_interval_ms;
+}
+
 void Yield() {
-  static QElapsedTimer since_last;
-  if (yield_interval_ms > 0 && since_last.isValid() && since_last.elapsed() < yield_interval_ms) return;
+  if (!YieldDue()) return;
   QCoreApplication::processEvents();
-  since_last.start();
+  since_last_yield.start();
 }
 
 void SetYieldIntervalMs(int ms) { yield_interval_ms = ms; }

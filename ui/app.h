@@ -17,6 +17,9 @@ class TForm3;
 // the yield interval has passed since it last did (every call when it is 0),
 // so a loop of a million steps pays a few hundred event passes.
 void Yield();
+// True when the next Yield() will run the event loop, so a loop can first
+// show what it has gathered since the last one.
+bool YieldDue();
 void SetYieldIntervalMs(int ms);
 
 // The locale's decimal symbol, read once at start-up ("." when none).

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <algorithm>
+#include <climits>
 
 namespace zorvel::ui {
 
@@ -88,8 +89,13 @@ FileListBox::FileListBox(QWidget* parent) : QListView(parent), model_(new FileLi
   setTextElideMode(Qt::ElideNone);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    runs_valid_ = false;
     if (program_changes_ == 0) emit UserSelectionChanged();
   });
+  // Resets and flushes move or drop selected rows.
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] { runs_valid_ = false; });
+  connect(model_, &QAbstractItemModel::layoutChanged, this, [this] { runs_valid_ = false; });
+  connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { runs_valid_ = false; });
   // Model resets and flushes change the selection too; they are the program's.
   connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { ++program_changes_; });
   connect(model_, &QAbstractItemModel::modelReset, this, [this] { --program_changes_; });
@@ -97,35 +103,46 @@ FileListBox::FileListBox(QWidget* parent) : QListView(parent), model_(new FileLi
   connect(model_, &QAbstractItemModel::layoutChanged, this, [this] { --program_changes_; });
 }
 
-int FileListBox::SelectedCount() const {
-  // Ranges can overlap after some Ctrl and Shift clicks: count their union.
+const std::vector<std::pair<int, int>>& FileListBox::SelectedRuns() const {
+  if (runs_valid_) return runs_;
+  // Ranges can overlap after some Ctrl and Shift clicks: merge them.
   std::vector<std::pair<int, int>> ranges;
   for (const QItemSelectionRange& range : selectionModel()->selection()) {
     ranges.emplace_back(range.top(), range.bottom());
   }
   std::sort(ranges.begin(), ranges.end());
-  long long count = 0;
-  int covered = -1;
-  for (const auto& [top, bottom] : ranges) {
-    const int from = std::max(top, covered + 1);
-    if (bottom >= from) {
-      count += bottom - from + 1;
-      covered = bottom;
+  runs_.clear();
+  for (const auto& range : ranges) {
+    if (!runs_.empty() && range.first <= runs_.back().second + 1) {
+      runs_.back().second = std::max(runs_.back().second, range.second);
+    } else {
+      runs_.push_back(range);
     }
   }
+  runs_valid_ = true;
+  return runs_;
+}
+
+int FileListBox::SelectedCount() const {
+  long long count = 0;
+  for (const auto& [first, last] : SelectedRuns()) count += last - first + 1;
   return static_cast<int>(count);
 }
 
 int FileListBox::FirstSelectedRow() const {
-  int first = -1;
-  for (const QItemSelectionRange& range : selectionModel()->selection()) {
-    if (first < 0 || range.top() < first) first = range.top();
-  }
-  return first;
+  const auto& runs = SelectedRuns();
+  return runs.empty() ? -1 : runs.front().first;
 }
 
 bool FileListBox::IsSelected(int row) const {
-  return selectionModel()->isRowSelected(row, QModelIndex());
+  const auto& runs = SelectedRuns();
+  auto it = std::upper_bound(runs.begin(), runs.end(), std::make_pair(row, INT_MAX));
+  return it != runs.begin() && std::prev(it)->second >= row;
+}
+
+void FileListBox::ClearSelection() {
+  ProgramSelection program(this);
+  selectionModel()->clearSelection();
 }
 
 void FileListBox::SetRangeSelected(int first, int last, bool selected) {
@@ -152,6 +169,32 @@ void FileListBox::SetTopIndex(int row) {
   if (Count() == 0) return;
   row = std::clamp(row, 0, Count() - 1);
   scrollTo(model_->index(row), QAbstractItemView::PositionAtTop);
+}
+
+void SelectionBatch::Set(int row, bool selected) {
+  if (first_ >= 0 && row == last_ + 1 && selected == value_) {
+    last_ = row;
+    return;
+  }
+  CloseRun();
+  first_ = last_ = row;
+  value_ = selected;
+}
+
+void SelectionBatch::CloseRun() {
+  if (first_ < 0) return;
+  const QModelIndex top = box_->list()->index(first_);
+  const QModelIndex bottom = box_->list()->index(last_);
+  (value_ ? selected_ : cleared_).append(QItemSelectionRange(top, bottom));
+  first_ = last_ = -1;
+}
+
+void SelectionBatch::Apply() {
+  CloseRun();
+  if (!selected_.isEmpty()) box_->SetSelection(selected_, true);
+  if (!cleared_.isEmpty()) box_->SetSelection(cleared_, false);
+  selected_.clear();
+  cleared_.clear();
 }
 
 void FileListBox::keyPressEvent(QKeyEvent* event) {

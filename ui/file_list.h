@@ -67,6 +67,9 @@ class FileListBox : public QListView {
   // Applies `rows` (merged contiguous ranges) in one call.
   void SetSelection(const QItemSelection& rows, bool selected);
 
+  // Removes every selection flag.
+  void ClearSelection();
+
   int CurrentRow() const;
   int TopIndex() const;
   void SetTopIndex(int row);
@@ -83,8 +86,38 @@ class FileListBox : public QListView {
 
  private:
   friend class ProgramSelection;
+  // The selection as sorted, disjoint [first, last] runs, rebuilt when the
+  // selection has changed since it was last read.
+  const std::vector<std::pair<int, int>>& SelectedRuns() const;
+
   FileListModel* model_;
   int program_changes_ = 0;
+  mutable std::vector<std::pair<int, int>> runs_;
+  mutable bool runs_valid_ = false;
+};
+
+// Selection flags gathered during a pass and applied as ranges: contiguous
+// rows with the same value become one range, and Apply() hands all of them to
+// the list in one call each for set and cleared flags.
+class SelectionBatch {
+ public:
+  explicit SelectionBatch(FileListBox* box) : box_(box) {}
+  ~SelectionBatch() { Apply(); }
+  SelectionBatch(const SelectionBatch&) = delete;
+  SelectionBatch& operator=(const SelectionBatch&) = delete;
+
+  void Set(int row, bool selected);
+  void Apply();
+
+ private:
+  void CloseRun();
+
+  FileListBox* box_;
+  QItemSelection selected_;
+  QItemSelection cleared_;
+  int first_ = -1;
+  int last_ = -1;
+  bool value_ = false;
 };
 
 }  // namespace zorvel::ui

@@ -1,0 +1,44 @@
+#include "core/selection.h"
+
+namespace zorvel {
+
+namespace {
+
+inline unsigned char Upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c; }
+
+}  // namespace
+
+std::string_view EntryExtension(std::string_view path, const PathSyntax& syntax) {
+  if (syntax.is_lead_byte == nullptr) {
+    // Single-byte separators: the first "." or separator from the end decides.
+    for (std::size_t i = path.size(); i-- > 0;) {
+      if (path[i] == '.') return path.substr(i);
+      if (syntax.IsSeparator(static_cast<unsigned char>(path[i]))) break;
+    }
+    return {};
+  }
+  std::size_t dot = std::string_view::npos;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const auto c = static_cast<unsigned char>(path[i]);
+    if (syntax.is_lead_byte != nullptr && syntax.is_lead_byte(c)) {
+      ++i;  // the second byte is part of this character
+      continue;
+    }
+    if (c == '.') {
+      dot = i;
+    } else if (syntax.IsSeparator(c)) {
+      dot = std::string_view::npos;
+    }
+  }
+  return dot == std::string_view::npos ? std::string_view() : path.substr(dot);
+}
+
+bool ExtensionMatches(std::string_view extension, std::string_view item) {
+  if (extension.size() != item.size()) return false;
+  for (std::size_t i = 0; i < item.size(); ++i) {
+    if (Upper(static_cast<unsigned char>(extension[i])) != Upper(static_cast<unsigned char>(item[i]))) return false;
+  }
+  return true;
+}
+
+}  // namespace zorvel

@@ -1,0 +1,204 @@
+#include <QApplication>
+#include <QTest>
+
+#include "tests/support/fixture_tree.h"
+#include "tests/support/forms_fixture.h"
+#include "ui/Unit2.h"
+#include "ui/preview.h"
+
+namespace zorvel::ui {
+namespace {
+
+using test::TempDir;
+using test::WriteFile;
+
+class SelectionRulesTest : public test::FormsTest {
+ protected:
+  void SearchFiles(const std::vector<std::string>& names) {
+    for (const std::string& name : names) WriteFile(dir.Join(name));
+    Form1->Edit1->setText(QString::fromLocal8Bit(dir.path()));
+    Form1->CheckBox1->setChecked(true);
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+  }
+  std::vector<std::string> Selected() const {
+    std::vector<std::string> rows;
+    for (int i = 0; i < Form1->ListBox1->Count(); ++i) {
+      if (Form1->ListBox1->IsSelected(i)) rows.emplace_back(Form1->ListBox1->EntryText(i));
+    }
+    return rows;
+  }
+  std::string Name(std::string_view path) const { return std::string(path.substr(dir.path().size() + 1)); }
+  std::vector<std::string> SelectedNames() const {
+    std::vector<std::string> names;
+    for (const std::string& p : Selected()) names.push_back(Name(p));
+    return names;
+  }
+  // A name that makes the full path exactly `bytes` long.
+  std::string NameOfPathLength(std::size_t bytes, char fill) const {
+    return std::string(bytes - dir.path().size() - 1, fill);
+  }
+  static void SetItems(QListWidget* list, const QStringList& items) {
+    list->clear();
+    list->addItems(items);
+  }
+  TempDir dir;
+};
+
+TEST_F(SelectionRulesTest, LongNamesByByteLength) {
+  // Path lengths 255 and 256; a path with 60 three-byte characters.
+  std::string kana;
+  for (int i = 0; i < 60; ++i) kana += "あ";
+  const std::string multi = kana + NameOfPathLength(256 - 180 + 60, 'm').substr(60);
+  SearchFiles({NameOfPathLength(255, 'a'), NameOfPathLength(256, 'b'), multi, "short"});
+  ASSERT_EQ(Form1->ListBox1->Count(), 4);
+  Form2->Edit1->setText("256");
+  QTest::mouseClick(Form1->Button4, Qt::LeftButton);
+  EXPECT_EQ(SelectedNames(), (std::vector<std::string>{NameOfPathLength(256, 'b'), multi}));
+  EXPECT_EQ(Form1->Button4->text(), Utf8("長いファイル名を選択"));
+  EXPECT_EQ(Form1->Edit2->text(), Utf8("2 ファイル選択／全 4 ファイル中"));
+
+  Form2->Edit1->setText("0");
+  QTest::mouseClick(Form1->Button4, Qt::LeftButton);
+  EXPECT_EQ(Selected().size(), 4u);
+  EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(SelectionRulesTest, ABadThresholdClearsEveryFlagThenReportsIdle) {
+  SearchFiles({"a", "b"});
+  Form1->ListBox1->SetRangeSelected(0, 1, true);
+  Form1->UpdateFileInfo();
+  const QString panel = Form1->Edit2->text();
+  Form2->Edit1->setText("");
+  const std::size_t before = dialogs.shown().size();  // the threshold box's own report
+  QTest::mouseClick(Form1->Button4, Qt::LeftButton);
+  ASSERT_EQ(dialogs.shown().size(), before + 1);
+  EXPECT_EQ(dialogs.Texts().back(), Utf8("'' は整数ではありません."));
+  EXPECT_TRUE(Selected().empty());
+  EXPECT_TRUE(Form1->Button4->isEnabled());
+  EXPECT_FALSE(Form1->Button10->isEnabled());
+  EXPECT_EQ(Form1->Edit2->text(), panel);  // no panel update
+}
+
+TEST_F(SelectionRulesTest, EmptyListWarningsDifferByRule) {
+  Form2->Edit1->setText("256");
+  QTest::mouseClick(Form1->Button4, Qt::LeftButton);
+  EXPECT_EQ(Form1->Button4->text(), Utf8("長いファイル名のみ選択"));  // never busy
+  QTest::mouseClick(Form1->Button6, Qt::LeftButton);
+  EXPECT_EQ(Form1->Button6->text(), Utf8("画像ファイルを選択"));  // busy, then idle
+  const QString warning = Utf8("フォルダを選択し、ファイルの検索を行ってください。");
+  EXPECT_EQ(dialogs.Texts(), (std::vector<QString>{warning, warning}));
+  // Select all on an empty list: no message, the summary for no selection.
+  QTest::mouseClick(Form1->Button9, Qt::LeftButton);
+  EXPECT_EQ(dialogs.Texts().size(), 2u);
+  EXPECT_EQ(Form1->Edit2->text(), Utf8("0 ファイル選択／全 0 ファイル中"));
+}
+
+TEST_F(SelectionRulesTest, ExtensionRulesMatchTheirListsItems) {
+  SearchFiles({"PHOTO.JPG", "photo.jpeg", "archive.tar.gz", "README", "dot.d/inner", "song.mp3", "clip.MKV",
+               "ends."});
+  SetItems(Form2->ListBox1, {".jpg", ".gz", ".jpg"});
+  QTest::mouseClick(Form1->Button6, Qt::LeftButton);
+  EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"archive.tar.gz", "PHOTO.JPG"}));
+  SetItems(Form2->ListBox1, {".tar"});
+  QTest::mouseClick(Form1->Button6, Qt::LeftButton);
+  EXPECT_TRUE(SelectedNames().empty());
+  SetItems(Form2->ListBox2, {".mp3", ""});  // the empty item: files without extension
+  QTest::mouseClick(Form1->Button7, Qt::LeftButton);
+  EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"dot.d/inner", "README", "song.mp3"}));
+  SetItems(Form2->ListBox3, {".mkv", "."});
+  QTest::mouseClick(Form1->Button8, Qt::LeftButton);
+  EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"clip.MKV", "ends."}));
+  EXPECT_TRUE(dialogs.shown().empty());
+  EXPECT_EQ(Form1->Button8->text(), Utf8("動画ファイルを選択"));
+}
+
+TEST_F(SelectionRulesTest, AnEmptyExtensionListWarnsInsideTheBusyStateThenCloses) {
+  SearchFiles({"a.jpg"});
+  Form1->ListBox1->SetRangeSelected(0, 0, true);
+  SetItems(Form2->ListBox1, {});
+  bool busy_at_warning = false;
+  dialogs.OnShow([&](const MessageRequest&) { busy_at_warning = !Form1->Button6->isEnabled(); });
+  QTest::mouseClick(Form1->Button6, Qt::LeftButton);
+  EXPECT_EQ(dialogs.Texts(),
+            std::vector<QString>{Utf8("拡張子が登録されていません。設定画面で該当する拡張子を登録してください。")});
+  EXPECT_TRUE(busy_at_warning);
+  EXPECT_TRUE(Form1->Button6->isEnabled());
+  EXPECT_EQ(Selected().size(), 1u);  // no flag changed
+  EXPECT_FALSE(Form1->preview()->bytes().isEmpty());  // the closing steps ran: the panel shows the file
+}
+
+TEST_F(SelectionRulesTest, CancelDuringTheClearingEndsOnlyTheClearing) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 10; ++i) names.push_back("f" + std::to_string(i) + (i % 2 ? ".jpg" : ".txt"));
+  SearchFiles(names);
+  Form1->ListBox1->SetRangeSelected(0, 9, true);
+  SetItems(Form2->ListBox1, {".jpg"});
+  // Press cancel at the first yield of the clearing.
+  bool pressed = false;
+  QObject::connect(Form1->ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, Form1, [&] {
+    if (!pressed) {
+      pressed = true;
+      Form1->Button10Click();
+    }
+  });
+  QTest::mouseClick(Form1->Button6, Qt::LeftButton);
+  // Row 0 was cleared before the cancel; the rest keep their flags, and the
+  // pass then selected every .jpg.
+  std::vector<std::string> expected;
+  for (int i = 1; i < 10; ++i) expected.push_back(std::string(Form1->ListBox1->EntryText(i)));
+  EXPECT_EQ(Selected(), expected);
+  EXPECT_FALSE(Form1->FCancelRequested);
+}
+
+TEST_F(SelectionRulesTest, CancelDuringThePassKeepsWhatWasDone) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 10; ++i) names.push_back("f" + std::to_string(i));
+  SearchFiles(names);
+  Form2->Edit1->setText("0");
+  int yields = 0;
+  // Count yields through the cancel button's enabled state being polled is
+  // not visible; press cancel when the pass has set its first flag instead.
+  QObject::connect(Form1->ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, Form1,
+                   [&](const QItemSelection& selected) {
+                     if (!selected.isEmpty() && ++yields == 3) Form1->Button10Click();
+                   });
+  QTest::mouseClick(Form1->Button4, Qt::LeftButton);
+  EXPECT_EQ(Selected().size(), 3u);
+  EXPECT_EQ(Form1->ListBox1->FirstSelectedRow(), 0);
+  EXPECT_FALSE(Form1->FCancelRequested);
+}
+
+TEST_F(SelectionRulesTest, CtrlAOnlyWhenIdleAndWithoutRefreshOrScroll) {
+  SearchFiles({"a", "b", "c"});
+  const QString panel = Form1->Edit2->text();
+  QTest::keyClick(Form1->ListBox1, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Selected().size(), 3u);
+  EXPECT_EQ(Form1->Edit2->text(), panel);
+  Form1->ListBox1->ClearSelection();
+  // During a search (busy) Ctrl+A does nothing.
+  Form1->SetOperationState(Form1->Button2, false);
+  QTest::keyClick(Form1->ListBox1, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_TRUE(Selected().empty());
+  Form1->SetOperationState(Form1->Button2, true);
+  QTest::keyClick(Form1->ListBox1, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(Selected().size(), 3u);
+}
+
+TEST_F(SelectionRulesTest, TheCurrentEntryIsScrolledToTheTop) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) names.push_back((i < 10 ? "n00" : i < 100 ? "n0" : "n") + std::to_string(i));
+  names.push_back("z" + std::string(250, 'z'));
+  SearchFiles(names);
+  Form1->show();
+  Form1->ListBox1->setCurrentIndex(Form1->ListBox1->list()->index(120));
+  Form1->ListBox1->SetTopIndex(0);
+  QApplication::processEvents();
+  Form2->Edit1->setText("256");
+  QTest::mouseClick(Form1->Button4, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(Form1->ListBox1->TopIndex(), 120);  // the current entry, not the selected one
+  EXPECT_EQ(Selected().size(), 1u);
+}
+
+}  // namespace
+}  // namespace zorvel::ui
