@@ -104,6 +104,19 @@ SysResult OpenForReading(int folder, const char* name, UniqueFd* out);
 // at an error. Returns the number of bytes read.
 std::size_t ReadAtMost(int fd, char* buffer, std::size_t size);
 
+// Reads the whole file `path` into `*content`.
+SysResult ReadFileBytes(const std::string& path, std::string* content);
+
+// Succeeds when the existing file `path` may be opened for writing by this
+// process (without changing it).
+SysResult CanWriteFile(const std::string& path);
+
+// Replaces (or creates) the file `path` with `content`: the bytes go to a new
+// file in the same folder, which is flushed to disk and then renamed over the
+// old one, keeping its permission bits. A failure at any step leaves the old
+// file as it was and removes the new one.
+SysResult ReplaceFileAtomically(const std::string& path, std::string_view content);
+
 // Removes the file `name` of `folder`; refuses folders.
 SysResult RemoveFile(int folder, const char* name);
 

@@ -144,6 +144,58 @@ std::size_t ReadAtMost(int fd, char* buffer, std::size_t size) {
   return done;
 }
 
+SysResult ReadFileBytes(const std::string& path, std::string* content) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return SysResult::Failure(errno, "open", path);
+  UniqueFd file(fd);
+  content->clear();
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return SysResult::Failure(errno, "read", path);
+    if (n == 0) break;
+    content->append(buffer, static_cast<std::size_t>(n));
+  }
+  return SysResult::Ok();
+}
+
+SysResult CanWriteFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return SysResult::Failure(errno, "open", path);
+  ::close(fd);
+  return SysResult::Ok();
+}
+
+SysResult ReplaceFileAtomically(const std::string& path, std::string_view content) {
+  std::string temporary = path + ".XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return SysResult::Failure(errno, "mkostemp", path);
+  UniqueFd file(fd);
+  auto fail = [&](const char* call) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    return SysResult::Failure(error, call, path);
+  };
+  struct stat old{};
+  const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+  if (::fchmod(fd, mode) != 0) return fail("fchmod");
+  std::size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return fail("write");
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) return fail("fsync");
+  if (::close(file.release()) != 0) return fail("close");
+  if (::rename(temporary.c_str(), path.c_str()) != 0) return fail("rename");
+  return SysResult::Ok();
+}
+
 SysResult RemoveFile(int folder, const char* name) {
   if (::unlinkat(folder, name, 0) != 0) return SysResult::Failure(errno, "unlinkat", name);
   return SysResult::Ok();

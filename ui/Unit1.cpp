@@ -11,7 +11,10 @@
 
 #include "core/deletion.h"
 #include "core/file_info.h"
+#include "core/extension_list.h"
 #include "core/integer.h"
+#include "core/profile.h"
+#include "core/version.h"
 #include "core/selection.h"
 #include "core/text.h"
 #include "core/walk.h"
@@ -275,10 +278,26 @@ void TForm1::closeEvent(QCloseEvent* event) {
   // The window stays visible while a running operation finishes; the loop
   // ends when the handler that is running returns to it.
   event->ignore();
-  if (Guarded([&] { FormClose(); })) QCoreApplication::exit(0);
+  if (Guarded([&] { FormClose(); })) RequestQuit();
 }
 
-void TForm1::FormClose() {}
+void TForm1::FormClose() {
+  // The keys in this order make a new file's order; a write error ends the
+  // save at that key and keeps the window open.
+  const ProfileFile ini(SettingsPath());
+  ini.WriteString("Zorve", "SoftTitle", kProgramName);
+  ini.WriteString("Zorve", "Version", kVersion);
+  ini.WriteString("Folder", "SelectFolder", Encoded(Edit1->text()));
+  ini.WriteBool("Folder", "OnSubCheck", CheckBox1->isChecked());
+  ini.WriteString("FileOperation", "FileNameNum", Encoded(Form2->Edit1->text()));
+  ini.WriteString("FileOperation", "GraphicExtentionList", JoinExtensionList(Form2->ListBox1));
+  ini.WriteString("FileOperation", "MusicExtentionList", JoinExtensionList(Form2->ListBox2));
+  ini.WriteString("FileOperation", "MovieExtentionList", JoinExtensionList(Form2->ListBox3));
+}
+
+std::string TForm1::JoinExtensionList(const QListWidget* list) const {
+  return zorvel::JoinExtensionList(ExtensionItems(list));
+}
 
 void TForm1::Button1Click() {}
 

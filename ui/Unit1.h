@@ -100,6 +100,9 @@ class TForm1 : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The text form of the extension list `list`.
+  std::string JoinExtensionList(const QListWidget* list) const;
+
   // Sets every selection flag to `selected`; a cancel ends only this pass.
   void SetAllSelected(bool selected);
   // Clears every flag, then sets those of the entries whose extension is an

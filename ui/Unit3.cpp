@@ -1,21 +1,117 @@
 #include "ui/Unit3.h"
 
+#include <unistd.h>
+
+#include "core/extension_list.h"
+#include "core/profile.h"
+#include "core/version.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
 #include "ui/app.h"
 #include "ui/messages.h"
 
 namespace zorvel::ui {
 
+namespace {
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QString Decoded(const std::string& bytes) {
+  return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
 TForm3::TForm3() : QDialog(nullptr) {
-  setWindowTitle(QString::fromUtf8("Zorvel - バージョン情報"));
+  setWindowTitle(Text("Zorvel - バージョン情報"));
   setFont(WindowFont());
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
                  Qt::WindowTitleHint | Qt::CustomizeWindowHint);
   setFixedSize(184, 95);
   move(572, 207);
+
+  Label1 = new QLabel(Text("Zorvel"), this);
+  Label2 = new QLabel(this);
+  Label3 = new QLabel(Text("Copyright (C) Zorvel developers"), this);
+  Button1 = new QPushButton(Text("&OK"), this);
+  Label1->setObjectName("Label1");
+  Label2->setObjectName("Label2");
+  Label3->setObjectName("Label3");
+  Button1->setObjectName("Button1");
+  Label1->move(8, 16);
+  Label2->move(8, 32);
+  Label3->move(8, 48);
+  Label1->adjustSize();
+  Label3->adjustSize();
+  Button1->setGeometry(104, 64, 75, 25);
+  Button1->setAutoDefault(false);
+  Button1->setFocus();
+  connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
+
   // An error of the creation handler is reported; the window is created anyway.
   Guarded([this] { FormCreate(); });
 }
 
-void TForm3::FormCreate() {}
+void TForm3::Button1Click() { close(); }
+
+void TForm3::FormCreate() {
+  const std::string path = SettingsPath();
+  ProfileFile file(path);
+  // After a No the file is gone; every later read gives its default, also
+  // when the file could not be deleted.
+  ProfileFile defaults(std::string{});
+  const ProfileFile* ini = &file;
+
+  auto discard_if_declined = [&](const char* first, const char* second, const char* third) {
+    const QString text = Text(first) + '\n' + Text(second) + '\n' + Text(third);
+    if (ProgramMessageBox(text, kMbQuestion) == kIdNo) {
+      ::unlink(path.c_str());
+      ini = &defaults;
+    }
+  };
+
+  if (ini->ReadString("Zorve", "SoftTitle", kProgramName) != kProgramName) {
+    discard_if_declined("これはZorveのiniファイルではありません。このiniファイルを使用しますか？",
+                        "はいを選択した場合：Zorveの動作が不安定になる可能性が高いです。",
+                        "いいえを選択した場合：このiniファイルは破棄され、Zorveは初期設定で起動します");
+  }
+  if (ini->ReadString("Zorve", "Version", kVersion) != kVersion) {
+    discard_if_declined("このiniファイルは古いバージョンのものです。このiniファイルを使用しますか？",
+                        "はいを選択した場合：Zorveの動作が不安定になる可能性があります。",
+                        "いいえを選択した場合：このiniファイルは破棄され、Zorveは初期設定で起動します");
+  }
+  SetControlText(Label2, Text("Version ") + Decoded(std::string(kVersion)));
+
+  SetControlText(Form1->Edit1, Decoded(ini->ReadString("Folder", "SelectFolder", "")));
+  Form1->CheckBox1->setChecked(ini->ReadBool("Folder", "OnSubCheck", false));
+  // The threshold box checks its text itself; an error it reports does not
+  // stop the load, so the stored lists below are still loaded.
+  SetControlText(Form2->Edit1, Decoded(ini->ReadString("FileOperation", "FileNameNum", "256")));
+  LoadExtensionList(*ini, Form2->ListBox1, "GraphicExtentionList");
+  LoadExtensionList(*ini, Form2->ListBox2, "MusicExtentionList");
+  LoadExtensionList(*ini, Form2->ListBox3, "MovieExtentionList");
+}
+
+void TForm3::LoadExtensionList(const ProfileFile& ini, QListWidget* list, std::string_view key) {
+  std::string_view default_text;
+  if (EqualsIgnoringAsciiCase(key, "GraphicExtentionList")) {
+    default_text = kDefaultImageExtensions;
+  } else if (EqualsIgnoringAsciiCase(key, "MusicExtentionList")) {
+    default_text = kDefaultMusicExtensions;
+  } else if (EqualsIgnoringAsciiCase(key, "MovieExtentionList")) {
+    default_text = kDefaultVideoExtensions;
+  } else {
+    return;
+  }
+  SplitExtensionList(list, ini.ReadString("FileOperation", key, default_text));
+}
+
+void TForm3::SplitExtensionList(QListWidget* list, std::string_view text) { AppendExtensionItems(list, text); }
 
 }  // namespace zorvel::ui

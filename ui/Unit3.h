@@ -1,8 +1,16 @@
 // The version window: name, version and authorship. Its creation loads the
-// settings.
+// settings into the other two windows.
 #pragma once
 
 #include <QDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <string_view>
+
+namespace zorvel {
+class ProfileFile;
+}
 
 namespace zorvel::ui {
 
@@ -12,8 +20,22 @@ class TForm3 : public QDialog {
  public:
   TForm3();
 
-  // Runs when the window is created, the last of the three.
+  QLabel* Label1;
+  QLabel* Label2;
+  QLabel* Label3;
+  QPushButton* Button1;
+
+  // The settings load: checks the settings file (asking about a foreign or
+  // other-version file), then puts every value into the controls of Form1
+  // and Form2.
   void FormCreate();
+  void Button1Click();
+
+  // Appends the stored list `key` of "FileOperation" (or its default) to
+  // `list`; any other key name appends nothing.
+  void LoadExtensionList(const ProfileFile& ini, QListWidget* list, std::string_view key);
+  // Appends the items `text` yields to `list`.
+  void SplitExtensionList(QListWidget* list, std::string_view text);
 };
 
 }  // namespace zorvel::ui

@@ -7,6 +7,7 @@
 #include <QTranslator>
 
 #include "core/platform.h"
+#include "core/profile.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -24,6 +25,7 @@ int yield_interval_ms = 10;
 QChar decimal_symbol = QLatin1Char('.');
 
 QElapsedTimer since_last_yield;
+std::string executable_path;
 
 }  // namespace
 
@@ -38,6 +40,15 @@ void Yield() {
 }
 
 void SetYieldIntervalMs(int ms) { yield_interval_ms = ms; }
+
+std::string ExecutablePath() {
+  if (!executable_path.empty()) return executable_path;
+  return QCoreApplication::applicationFilePath().toLocal8Bit().toStdString();
+}
+
+void SetExecutablePath(const std::string& path) { executable_path = path; }
+
+std::string SettingsPath() { return SettingsFilePath(ExecutablePath()); }
 
 QChar DecimalSymbol() { return decimal_symbol; }
 void SetDecimalSymbol(QChar symbol) { decimal_symbol = symbol; }

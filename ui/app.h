@@ -4,6 +4,7 @@
 
 #include <QChar>
 #include <QFont>
+#include <string>
 
 class QApplication;
 
@@ -21,6 +22,12 @@ void Yield();
 // show what it has gathered since the last one.
 bool YieldDue();
 void SetYieldIntervalMs(int ms);
+
+// The executable's full path in the file system's bytes (tests set their own),
+// and the settings file beside it.
+std::string ExecutablePath();
+void SetExecutablePath(const std::string& path);
+std::string SettingsPath();
 
 // The locale's decimal symbol, read once at start-up ("." when none).
 QChar DecimalSymbol();

@@ -55,6 +55,9 @@ class RealDialogs : public Dialogs {
 };
 
 Dialogs* installed = nullptr;
+int running_handlers = 0;
+bool quit_requested = false;
+void (*quit_action)() = [] { QCoreApplication::exit(0); };
 
 }  // namespace
 
@@ -91,6 +94,25 @@ void ShowGeneralError(const std::string& message) {
                                 QString::fromLocal8Bit(WithReportPeriod(message)), BoxIcon::kStop,
                                 false});
 }
+
+void EnterHandler() { ++running_handlers; }
+
+void LeaveHandler() {
+  if (--running_handlers == 0 && quit_requested) {
+    quit_requested = false;
+    quit_action();
+  }
+}
+
+void RequestQuit() {
+  if (running_handlers == 0) {
+    quit_action();
+  } else {
+    quit_requested = true;
+  }
+}
+
+void SetQuitAction(void (*action)()) { quit_action = action; }
 
 void ReportCurrentException() {
   try {

@@ -71,11 +71,18 @@ void ShowGeneralError(const std::string& message);
 template <typename Handler>
 bool Guarded(Handler&& handler);
 
-// Implementation detail of Guarded: reports the exception in flight.
+// Implementation details of Guarded: reports the exception in flight; counts
+// the handlers running (nested ones run inside a long operation's yield).
 void ReportCurrentException();
+void EnterHandler();
+void LeaveHandler();
 
 template <typename Handler>
 bool Guarded(Handler&& handler) {
+  struct Scope {
+    Scope() { EnterHandler(); }
+    ~Scope() { LeaveHandler(); }
+  } scope;
   try {
     std::forward<Handler>(handler)();
     return true;
@@ -84,5 +91,11 @@ bool Guarded(Handler&& handler) {
     return false;
   }
 }
+
+// Ends the program once no handler runs any more: at once from the message
+// loop, or when the long operation in whose yield it was asked returns.
+void RequestQuit();
+// What ending the program does (tests record it instead).
+void SetQuitAction(void (*action)());
 
 }  // namespace zorvel::ui

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fixture_tree.h"
 #include "tests/support/scripted_dialogs.h"
 #include "ui/Unit1.h"
 #include "ui/app.h"
@@ -12,8 +13,15 @@ namespace zorvel::test {
 
 class FormsTest : public ::testing::Test {
  protected:
-  void SetUp() override { ui::CreateForms(); }
+  // The windows read and write the settings file beside a made-up
+  // executable in a folder of the test's own.
+  void SetUp() override {
+    ui::SetExecutablePath(settings_dir.Join("zorvel"));
+    ui::CreateForms();
+  }
   void TearDown() override { ui::DestroyForms(); }
+
+  std::string SettingsFile() const { return settings_dir.Join("zorvel.ini"); }
 
   // The file list's entries, in list order, as byte strings.
   static std::vector<std::string> ListedEntries() {
@@ -24,6 +32,7 @@ class FormsTest : public ::testing::Test {
 
   static QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
+  TempDir settings_dir;
   ScriptedDialogs dialogs;
 };
 

@@ -2,6 +2,8 @@
 
 namespace zorvel::test {
 
+int quit_requests = 0;
+
 ScriptedDialogs::ScriptedDialogs() { ui::SetDialogs(this); }
 
 ScriptedDialogs::~ScriptedDialogs() { ui::SetDialogs(nullptr); }

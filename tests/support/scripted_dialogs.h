@@ -12,6 +12,9 @@
 
 namespace zorvel::test {
 
+// How often the program asked to end (tests never end the process).
+extern int quit_requests;
+
 class ScriptedDialogs : public ui::Dialogs {
  public:
   // Installs itself for the lifetime of the object.

@@ -6,7 +6,9 @@
 
 #include "core/platform.h"
 #include "ui/app.h"
+#include "tests/support/scripted_dialogs.h"
 #include "ui/file_list.h"
+#include "ui/messages.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -16,5 +18,6 @@ int main(int argc, char** argv) {
   zorvel::ui::SetYieldIntervalMs(0);
   zorvel::ui::FileListModel::SetFlushIntervalMs(0);
   zorvel::ui::SetDecimalSymbol(QLatin1Char('.'));
+  zorvel::ui::SetQuitAction([] { ++zorvel::test::quit_requests; });
   return RUN_ALL_TESTS();
 }

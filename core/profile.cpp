@@ -1,0 +1,187 @@
+#include "core/profile.h"
+
+#include <cerrno>
+#include <optional>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/integer.h"
+#include "core/path_syntax.h"
+#include "core/platform.h"
+
+namespace zorvel {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// One line of the file: where it starts, its text without the line end, and
+// the offset just past its line end.
+struct Line {
+  std::size_t begin;
+  std::string_view text;
+  std::size_t end;
+};
+
+std::vector<Line> SplitLines(std::string_view content) {
+  std::vector<Line> lines;
+  std::size_t pos = 0;
+  while (pos < content.size()) {
+    std::size_t newline = content.find('\n', pos);
+    const std::size_t next = newline == std::string_view::npos ? content.size() : newline + 1;
+    std::size_t stop = newline == std::string_view::npos ? content.size() : newline;
+    if (stop > pos && content[stop - 1] == '\r') --stop;
+    lines.push_back(Line{pos, content.substr(pos, stop - pos), next});
+    pos = next;
+  }
+  return lines;
+}
+
+// The name of a "[Section]" line, or nothing.
+std::optional<std::string_view> SectionName(std::string_view line) {
+  line = Trim(line);
+  if (line.empty() || line.front() != '[') return std::nullopt;
+  const std::size_t close = line.find(']');
+  if (close == std::string_view::npos) return std::nullopt;
+  return Trim(line.substr(1, close - 1));
+}
+
+// The key of a "key=value" line (not a comment), and where its value starts.
+std::optional<std::string_view> KeyName(std::string_view line, std::size_t* value_start) {
+  const std::string_view trimmed = Trim(line);
+  if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '[') return std::nullopt;
+  const std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  *value_start = equals + 1;
+  return Trim(line.substr(0, equals));
+}
+
+// Where a key stands in the file, or where it would go.
+struct Location {
+  bool section_found = false;
+  bool key_found = false;
+  std::size_t key_line = 0;       // the key's line, when found
+  std::size_t insert_after = 0;   // the section's last non-blank line, when found
+};
+
+Location Find(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
+  Location where;
+  bool inside = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (const auto name = SectionName(lines[i].text)) {
+      if (inside) break;  // the end of the first matching section
+      if (EqualsIgnoringAsciiCase(*name, section)) {
+        inside = true;
+        where.section_found = true;
+        where.insert_after = i;
+      }
+      continue;
+    }
+    if (!inside) continue;
+    if (!Trim(lines[i].text).empty()) where.insert_after = i;
+    std::size_t value_start = 0;
+    const auto name = KeyName(lines[i].text, &value_start);
+    if (name && EqualsIgnoringAsciiCase(*name, key)) {
+      where.key_found = true;
+      where.key_line = i;
+      return where;
+    }
+  }
+  return where;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path, int* error) {
+  std::string content;
+  const SysResult read = ReadFileBytes(path, &content);
+  *error = read.error;
+  if (!read.ok()) return std::nullopt;
+  return content;
+}
+
+}  // namespace
+
+std::string ProfileFile::ReadString(std::string_view section, std::string_view key,
+                                    std::string_view default_value) const {
+  int error = 0;
+  const auto content = ReadWholeFile(path_, &error);
+  if (!content) return std::string(default_value);
+  const std::vector<Line> lines = SplitLines(*content);
+  const Location where = Find(lines, section, key);
+  if (!where.key_found) return std::string(default_value);
+  std::size_t value_start = 0;
+  KeyName(lines[where.key_line].text, &value_start);
+  std::string_view value = lines[where.key_line].text.substr(value_start);
+  if (value.size() > kMaxValueBytes) value = value.substr(0, kMaxValueBytes);
+  return std::string(value);
+}
+
+bool ProfileFile::ReadBool(std::string_view section, std::string_view key, bool default_value) const {
+  // A value can never hold a line break, so this text never occurs as one.
+  static constexpr std::string_view kMissing = "\n";
+  const std::string value = ReadString(section, key, kMissing);
+  if (value == kMissing) return default_value;
+  const auto number = ParseInteger(value);
+  return number ? *number != 0 : default_value;
+}
+
+void ProfileFile::WriteString(std::string_view section, std::string_view key, std::string_view value) const {
+  int error = 0;
+  std::string content = ReadWholeFile(path_, &error).value_or(std::string());
+  if (error != 0 && error != ENOENT) throw WriteError(path_);
+  const bool exists = error == 0;
+  // A file or folder the user may not write is not written, even where the
+  // replacement by rename would get past a read-only file.
+  if (exists && !CanWriteFile(path_).ok()) throw WriteError(path_);
+
+  const std::string_view eol = content.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+  const std::vector<Line> lines = SplitLines(content);
+  const Location where = Find(lines, section, key);
+  const std::string key_line = std::string(key) + "=" + std::string(value);
+  std::string updated;
+  if (where.key_found) {
+    const Line& line = lines[where.key_line];
+    updated = content.substr(0, line.begin) + key_line + content.substr(line.begin + line.text.size());
+  } else if (where.section_found) {
+    const Line& after = lines[where.insert_after];
+    std::string head = content.substr(0, after.end);
+    if (after.end == after.begin + after.text.size()) head += eol;  // the last line had no line end
+    updated = head + key_line + std::string(eol) + content.substr(after.end);
+  } else {
+    updated = content;
+    if (!updated.empty() && updated.back() != '\n') updated += eol;
+    updated += "[" + std::string(section) + "]" + std::string(eol) + key_line + std::string(eol);
+  }
+  if (!ReplaceFileAtomically(path_, updated).ok()) throw WriteError(path_);
+}
+
+void ProfileFile::WriteBool(std::string_view section, std::string_view key, bool value) const {
+  WriteString(section, key, value ? "1" : "0");
+}
+
+std::string SettingsFilePath(std::string_view executable) {
+  const std::size_t separator = NativePathSyntax().LastSeparator(executable);
+  const std::size_t name_start = separator == std::string_view::npos ? 0 : separator + 1;
+  const std::size_t dot = executable.rfind('.');
+  const std::size_t stem_end = (dot != std::string_view::npos && dot >= name_start) ? dot : executable.size();
+  return std::string(executable.substr(0, stem_end)) + ".ini";
+}
+
+}  // namespace zorvel

@@ -1,0 +1,216 @@
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QTest>
+#include <QTimer>
+
+#include "core/extension_list.h"
+#include "core/platform.h"
+#include "tests/support/capabilities.h"
+#include "tests/support/fixture_tree.h"
+#include "tests/support/forms_fixture.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+
+namespace zorvel::ui {
+namespace {
+
+using test::WriteFile;
+
+const char kFirstQuestion[] =
+    "これはZorveのiniファイルではありません。このiniファイルを使用しますか？\n"
+    "はいを選択した場合：Zorveの動作が不安定になる可能性が高いです。\n"
+    "いいえを選択した場合：このiniファイルは破棄され、Zorveは初期設定で起動します";
+const char kSecondQuestion[] =
+    "このiniファイルは古いバージョンのものです。このiniファイルを使用しますか？\n"
+    "はいを選択した場合：Zorveの動作が不安定になる可能性があります。\n"
+    "いいえを選択した場合：このiniファイルは破棄され、Zorveは初期設定で起動します";
+
+// Each test writes its settings file, then starts the windows on it.
+class SettingsFileTest : public test::FormsTest {
+ protected:
+  void SetUp() override { SetExecutablePath(settings_dir.Join("zorvel")); }
+  void Start() { CreateForms(); }
+  void TearDown() override {
+    if (Form1 != nullptr) DestroyForms();
+  }
+  static QStringList Items(const QListWidget* list) {
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
+    return items;
+  }
+  static QStringList Of(std::string_view text) {
+    QStringList items;
+    for (const std::string& item : SplitExtensionList(text)) items << QString::fromStdString(item);
+    return items;
+  }
+  void ExpectDefaults() {
+    EXPECT_TRUE(Form1->Edit1->text().isEmpty());
+    EXPECT_FALSE(Form1->CheckBox1->isChecked());
+    EXPECT_EQ(Form2->Edit1->text(), "256");
+    EXPECT_EQ(Items(Form2->ListBox1), Of(kDefaultImageExtensions));
+    EXPECT_EQ(Items(Form2->ListBox2), Of(kDefaultMusicExtensions));
+    EXPECT_EQ(Items(Form2->ListBox3), Of(kDefaultVideoExtensions));
+  }
+  std::string Saved() {
+    std::string content;
+    ReadFileBytes(SettingsFile(), &content);
+    return content;
+  }
+  // Closes the main window as the user would; true when it asked to end.
+  bool CloseMainWindow() {
+    const int before = test::quit_requests;
+    QCloseEvent event;
+    QApplication::sendEvent(Form1, &event);
+    return test::quit_requests == before + 1;
+  }
+};
+
+TEST_F(SettingsFileTest, WithoutAFileEverythingIsDefaultNothingIsAskedOrCreated) {
+  Start();
+  EXPECT_TRUE(dialogs.shown().empty());
+  ExpectDefaults();
+  EXPECT_EQ(Form3->Label2->text(), "Version 0.1.2");
+  EXPECT_FALSE(test::Exists(SettingsFile()));
+}
+
+TEST_F(SettingsFileTest, TheFirstCloseWritesTheFileTheNextStartReadsBack) {
+  Start();
+  EXPECT_TRUE(CloseMainWindow());
+  EXPECT_EQ(Saved(), "[Zorve]\nSoftTitle=Zorvel\nVersion=0.1.2\n[Folder]\nSelectFolder=\nOnSubCheck=0\n"
+                     "[FileOperation]\nFileNameNum=256\nGraphicExtentionList=" +
+                         std::string(kDefaultImageExtensions) + "\nMusicExtentionList=" +
+                         std::string(kDefaultMusicExtensions) + "\nMovieExtentionList=" +
+                         std::string(kDefaultVideoExtensions) + "\n");
+  Form1->Edit1->setText(Utf8("/データ/"));
+  Form1->CheckBox1->setChecked(true);
+  Form2->Edit1->setText("1000");
+  Form2->ListBox1->clear();
+  Form2->ListBox1->addItems({".tar.gz", ".png"});
+  EXPECT_TRUE(CloseMainWindow());
+  DestroyForms();
+  Start();
+  EXPECT_TRUE(dialogs.shown().empty());
+  EXPECT_EQ(Form1->Edit1->text(), Utf8("/データ/"));
+  EXPECT_TRUE(Form1->CheckBox1->isChecked());
+  EXPECT_EQ(Form2->Edit1->text(), "1000");  // longer than the typing limit, kept whole
+  EXPECT_EQ(Items(Form2->ListBox1), (QStringList{".tar", ".gz", ".png"}));
+}
+
+TEST_F(SettingsFileTest, AForeignFileAsksFirstAndNoDiscardsIt) {
+  WriteFile(SettingsFile(), "[Zorve]\nSoftTitle=zorvel\nVersion=9.9\n[Folder]\nSelectFolder=/kept\n");
+  dialogs.AnswerQuestions({kIdNo});
+  Start();
+  EXPECT_EQ(dialogs.Texts(), std::vector<QString>{Utf8(kFirstQuestion)});
+  EXPECT_EQ(dialogs.shown()[0].icon, BoxIcon::kQuestion);
+  EXPECT_EQ(dialogs.shown()[0].caption, "Zorvel");
+  EXPECT_FALSE(test::Exists(SettingsFile()));
+  ExpectDefaults();
+}
+
+TEST_F(SettingsFileTest, BothWrongAnsweredYesTwiceUsesTheFile) {
+  WriteFile(SettingsFile(), "[Zorve]\nSoftTitle=Other\nVersion=0.1.1\n[Folder]\nSelectFolder=/kept\nOnSubCheck=2\n");
+  Start();
+  EXPECT_EQ(dialogs.Texts(), (std::vector<QString>{Utf8(kFirstQuestion), Utf8(kSecondQuestion)}));
+  EXPECT_EQ(Form1->Edit1->text(), "/kept");
+  EXPECT_TRUE(Form1->CheckBox1->isChecked());
+  EXPECT_TRUE(test::Exists(SettingsFile()));
+}
+
+TEST_F(SettingsFileTest, AnotherVersionAsksTheSecondQuestionOnly) {
+  for (const char* version : {"0.1.3", "0.0.9"}) {
+    WriteFile(SettingsFile(), std::string("[Zorve]\nVersion=") + version + "\n[Folder]\nSelectFolder=/x\n");
+    dialogs.AnswerQuestions({kIdNo});
+    Start();
+    EXPECT_EQ(dialogs.Texts().back(), Utf8(kSecondQuestion)) << version;
+    EXPECT_FALSE(test::Exists(SettingsFile()));
+    EXPECT_TRUE(Form1->Edit1->text().isEmpty());
+    DestroyForms();
+  }
+  EXPECT_EQ(dialogs.shown().size(), 2u);
+}
+
+TEST_F(SettingsFileTest, StoredListsThresholdAndMissingSections) {
+  WriteFile(SettingsFile(), "[FileOperation]\nGraphicExtentionList=\nMusicExtentionList=jpg\nFileNameNum=1000\n");
+  Start();
+  EXPECT_TRUE(dialogs.shown().empty());  // no Zorve section: no question
+  EXPECT_TRUE(Items(Form2->ListBox1).isEmpty());
+  EXPECT_EQ(Items(Form2->ListBox2), QStringList{""});
+  EXPECT_EQ(Items(Form2->ListBox3), Of(kDefaultVideoExtensions));
+  EXPECT_EQ(Form2->Edit1->text(), "1000");
+}
+
+TEST_F(SettingsFileTest, ABadStoredThresholdIsReportedAndTheListsStillLoad) {
+  WriteFile(SettingsFile(), "[FileOperation]\nFileNameNum=abc\nMusicExtentionList=.x.y\n");
+  Start();
+  EXPECT_EQ(dialogs.Texts(), std::vector<QString>{Utf8("'abc' は整数ではありません.")});
+  EXPECT_EQ(Form2->Edit1->text(), "abc");
+  EXPECT_EQ(Items(Form2->ListBox2), (QStringList{".x", ".y"}));
+  EXPECT_EQ(Items(Form2->ListBox1), Of(kDefaultImageExtensions));
+}
+
+TEST_F(SettingsFileTest, ANegativeStoredThresholdBecomesZero) {
+  WriteFile(SettingsFile(), "[FileOperation]\nFileNameNum=-7\n");
+  Start();
+  EXPECT_EQ(Form2->Edit1->text(), "0");
+  EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(SettingsFileTest, AReadOnlyFileIsReportedAndTheWindowStaysOpen) {
+  WriteFile(SettingsFile(), "[Zorve]\nSoftTitle=Zorvel\n");
+  ASSERT_EQ(::chmod(SettingsFile().c_str(), 0444), 0);
+  Start();
+  Form1->show();
+  {
+    test::DropDacCapabilities unprivileged;
+    EXPECT_FALSE(CloseMainWindow());
+    EXPECT_FALSE(CloseMainWindow());  // every close tries again
+  }
+  ASSERT_EQ(dialogs.Texts().size(), 2u);
+  EXPECT_EQ(dialogs.Texts()[0], QString::fromLocal8Bit(SettingsFile()) + Utf8(" に書き込めません."));
+  EXPECT_EQ(dialogs.shown()[0].caption, "Zorve FD");
+  EXPECT_TRUE(Form1->isVisible());
+  EXPECT_EQ(Saved(), "[Zorve]\nSoftTitle=Zorvel\n");
+}
+
+TEST_F(SettingsFileTest, ACloseDuringASearchSavesAtOnceAndTheSearchGoesOn) {
+  Start();
+  for (int i = 0; i < 20; ++i) WriteFile(settings_dir.Join("tree/f" + std::to_string(i)));
+  Form1->Edit1->setText(QString::fromLocal8Bit(settings_dir.Join("tree")));
+  bool closed = false;
+  const int quits = test::quit_requests;
+  auto* model = Form1->ListBox1->list();
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, model, [&] {
+    if (!closed) {
+      closed = true;
+      CloseMainWindow();
+      EXPECT_TRUE(test::Exists(SettingsFile()));
+      EXPECT_EQ(test::quit_requests, quits);  // not while the search runs
+    }
+  });
+  QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(test::quit_requests, quits + 1);  // once the search has returned
+  EXPECT_EQ(Form1->ListBox1->Count(), 20);
+  EXPECT_EQ(Form1->Edit2->text(), Utf8("全 20 ファイル"));
+}
+
+TEST_F(SettingsFileTest, TheVersionWindowShowsNameAndVersionAndClosesWithOk) {
+  Start();
+  EXPECT_EQ(Form3->Label1->text(), "Zorvel");
+  EXPECT_EQ(Form3->Button1->text(), "&OK");
+  EXPECT_EQ(Form3->Button1->geometry(), QRect(104, 64, 75, 25));
+  EXPECT_EQ(Form3->size(), QSize(184, 95));
+  bool was_shown = false;
+  QTimer::singleShot(0, Form3, [&] {
+    was_shown = Form3->isVisible();
+    QTest::mouseClick(Form3->Button1, Qt::LeftButton);
+  });
+  QTest::mouseClick(Form1->Button11, Qt::LeftButton);
+  EXPECT_TRUE(was_shown);
+  EXPECT_FALSE(Form3->isVisible());
+}
+
+}  // namespace
+}  // namespace zorvel::ui
