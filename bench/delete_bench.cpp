@@ -192,7 +192,7 @@ class YesDialogs : public zorvel::ui::Dialogs {
     return zorvel::ui::kIdOk;
   }
 
-  std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return std::nullopt; }
+  std::optional<QString> ChooseFolder(QWidget*, const QString&, const QString&) override { return std::nullopt; }
 
  private:
   const QString deleted_text_ = QString::fromUtf8("削除しました。");

@@ -105,6 +105,16 @@ class DeletionBoxes : public DeletionPrompt {
 
 }  // namespace
 
+int BrowseForFolder(QWidget* owner, int mode, const QString& title, QString* path) {
+  const QString start = mode == 1 ? QString() : BrowseCallback(*path);
+  const std::optional<QString> chosen = CurrentDialogs().ChooseFolder(owner, title, start);
+  if (!chosen || chosen->isEmpty()) return 0;
+  *path = *chosen;
+  return 1;
+}
+
+QString BrowseCallback(const QString& data) { return data; }
+
 TForm1::TForm1() : QWidget(nullptr) {
   setWindowTitle(Text("Zorvel"));
   setFont(WindowFont());
@@ -299,7 +309,12 @@ std::string TForm1::JoinExtensionList(const QListWidget* list) const {
   return zorvel::JoinExtensionList(ExtensionItems(list));
 }
 
-void TForm1::Button1Click() {}
+void TForm1::Button1Click() {
+  QString folder;
+  if (BrowseForFolder(this, 1, Text("フォルダ選択"), &folder) != 1) return;
+  if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  SetControlText(Edit1, folder);
+}
 
 void TForm1::Button2Click() {
   if (Edit1->text().isEmpty()) {

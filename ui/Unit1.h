@@ -19,6 +19,16 @@ namespace zorvel::ui {
 class AnchorLayout;
 class PreviewOverlay;
 
+// The folder dialog: shows it for `owner` with `title`. Mode 1 opens it with
+// no folder preselected, the only mode the program uses; any other mode has
+// BrowseCallback preselect the folder that `*path` holds. Returns 1 and
+// stores the chosen folder in `*path` when the user confirmed one, else 0 and
+// leaves `*path` unchanged.
+int BrowseForFolder(QWidget* owner, int mode, const QString& title, QString* path);
+
+// The preselecting mode's callback: the folder the dialog opens on.
+QString BrowseCallback(const QString& data);
+
 class TForm1 : public QWidget {
   Q_OBJECT
 

@@ -46,9 +46,9 @@ class RealDialogs : public Dialogs {
     return kIdOk;
   }
 
-  std::optional<QString> ChooseFolder(QWidget* owner, const QString& title) override {
-    const QString folder = QFileDialog::getExistingDirectory(owner, title, QString(),
-                                                             QFileDialog::ShowDirsOnly);
+  std::optional<QString> ChooseFolder(QWidget* owner, const QString& title, const QString& start) override {
+    // The desktop's own dialog where it offers one, Qt's otherwise.
+    const QString folder = QFileDialog::getExistingDirectory(owner, title, start, QFileDialog::ShowDirsOnly);
     if (folder.isEmpty()) return std::nullopt;
     return folder;
   }

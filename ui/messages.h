@@ -42,8 +42,9 @@ class Dialogs {
   virtual ~Dialogs() = default;
   // Shows the box and returns kIdOk, kIdYes or kIdNo.
   virtual int ShowMessage(const MessageRequest& request) = 0;
-  // The system's folder dialog: the chosen folder, or nothing on cancel.
-  virtual std::optional<QString> ChooseFolder(QWidget* owner, const QString& title) = 0;
+  // The system's folder dialog, opened on `start` (none when empty): the
+  // chosen folder, or nothing on cancel.
+  virtual std::optional<QString> ChooseFolder(QWidget* owner, const QString& title, const QString& start) = 0;
 };
 
 // The Dialogs in use: the real one unless a test installed its own.

@@ -24,9 +24,10 @@ int ScriptedDialogs::ShowMessage(const ui::MessageRequest& request) {
   return answer;
 }
 
-std::optional<QString> ScriptedDialogs::ChooseFolder(QWidget*, const QString& title) {
+std::optional<QString> ScriptedDialogs::ChooseFolder(QWidget*, const QString& title, const QString& start) {
   ++folder_dialogs_;
   last_folder_title_ = title;
+  last_folder_start_ = start;
   return folder_;
 }
 

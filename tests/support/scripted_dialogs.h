@@ -35,7 +35,8 @@ class ScriptedDialogs : public ui::Dialogs {
   QString last_folder_title() const { return last_folder_title_; }
 
   int ShowMessage(const ui::MessageRequest& request) override;
-  std::optional<QString> ChooseFolder(QWidget* owner, const QString& title) override;
+  std::optional<QString> ChooseFolder(QWidget* owner, const QString& title, const QString& start) override;
+  QString last_folder_start() const { return last_folder_start_; }
 
  private:
   std::deque<int> answers_;
@@ -44,6 +45,7 @@ class ScriptedDialogs : public ui::Dialogs {
   std::vector<ui::MessageRequest> shown_;
   int folder_dialogs_ = 0;
   QString last_folder_title_;
+  QString last_folder_start_;
 };
 
 }  // namespace zorvel::test
