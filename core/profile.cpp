@@ -118,58 +118,82 @@ std::optional<std::string> ReadWholeFile(const std::string& path, int* error) {
 
 }  // namespace
 
+std::optional<std::string> ReadProfileValue(std::string_view content, std::string_view section,
+                                            std::string_view key) {
+  const std::vector<Line> lines = SplitLines(content);
+  const Location where = Find(lines, section, key);
+  if (!where.key_found) return std::nullopt;
+  std::size_t value_start = 0;
+  KeyName(lines[where.key_line].text, &value_start);
+  std::string_view value = lines[where.key_line].text.substr(value_start);
+  if (value.size() > ProfileFile::kMaxValueBytes) value = value.substr(0, ProfileFile::kMaxValueBytes);
+  return std::string(value);
+}
+
+std::string WriteProfileValue(std::string_view content, std::string_view section, std::string_view key,
+                              std::string_view value) {
+  // A line break in the value would end its line and start another.
+  value = value.substr(0, value.find_first_of("\r\n"));
+  const std::string_view eol = content.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+  const std::vector<Line> lines = SplitLines(content);
+  const Location where = Find(lines, section, key);
+  std::string key_line(key);
+  key_line += '=';
+  key_line += value;
+  std::string updated;
+  if (where.key_found) {
+    const Line& line = lines[where.key_line];
+    updated.append(content.substr(0, line.begin));
+    updated.append(key_line);
+    updated.append(content.substr(line.begin + line.text.size()));
+  } else if (where.section_found) {
+    const Line& after = lines[where.insert_after];
+    updated.append(content.substr(0, after.end));
+    if (after.end == 0 || content[after.end - 1] != '\n') updated.append(eol);  // no line end yet
+    updated.append(key_line);
+    updated.append(eol);
+    updated.append(content.substr(after.end));
+  } else {
+    updated.append(content);
+    if (!updated.empty() && updated.back() != '\n') updated.append(eol);
+    updated.append("[");
+    updated.append(section);
+    updated.append("]");
+    updated.append(eol);
+    updated.append(key_line);
+    updated.append(eol);
+  }
+  return updated;
+}
+
 std::string ProfileFile::ReadString(std::string_view section, std::string_view key,
                                     std::string_view default_value) const {
   int error = 0;
   const auto content = ReadWholeFile(path_, &error);
   if (!content) return std::string(default_value);
-  const std::vector<Line> lines = SplitLines(*content);
-  const Location where = Find(lines, section, key);
-  if (!where.key_found) return std::string(default_value);
-  std::size_t value_start = 0;
-  KeyName(lines[where.key_line].text, &value_start);
-  std::string_view value = lines[where.key_line].text.substr(value_start);
-  if (value.size() > kMaxValueBytes) value = value.substr(0, kMaxValueBytes);
-  return std::string(value);
+  return ReadProfileValue(*content, section, key).value_or(std::string(default_value));
 }
 
 bool ProfileFile::ReadBool(std::string_view section, std::string_view key, bool default_value) const {
-  // A value can never hold a line break, so this text never occurs as one.
-  static constexpr std::string_view kMissing = "\n";
-  const std::string value = ReadString(section, key, kMissing);
-  if (value == kMissing) return default_value;
-  const auto number = ParseInteger(value);
+  int error = 0;
+  const auto content = ReadWholeFile(path_, &error);
+  if (!content) return default_value;
+  const auto value = ReadProfileValue(*content, section, key);
+  if (!value) return default_value;
+  const auto number = ParseInteger(*value);
   return number ? *number != 0 : default_value;
 }
 
 void ProfileFile::WriteString(std::string_view section, std::string_view key, std::string_view value) const {
   int error = 0;
-  std::string content = ReadWholeFile(path_, &error).value_or(std::string());
+  const std::string content = ReadWholeFile(path_, &error).value_or(std::string());
   if (error != 0 && error != ENOENT) throw WriteError(path_);
-  const bool exists = error == 0;
-  // A file or folder the user may not write is not written, even where the
-  // replacement by rename would get past a read-only file.
-  if (exists && !CanWriteFile(path_).ok()) throw WriteError(path_);
-
-  const std::string_view eol = content.find("\r\n") != std::string::npos ? "\r\n" : "\n";
-  const std::vector<Line> lines = SplitLines(content);
-  const Location where = Find(lines, section, key);
-  const std::string key_line = std::string(key) + "=" + std::string(value);
-  std::string updated;
-  if (where.key_found) {
-    const Line& line = lines[where.key_line];
-    updated = content.substr(0, line.begin) + key_line + content.substr(line.begin + line.text.size());
-  } else if (where.section_found) {
-    const Line& after = lines[where.insert_after];
-    std::string head = content.substr(0, after.end);
-    if (after.end == after.begin + after.text.size()) head += eol;  // the last line had no line end
-    updated = head + key_line + std::string(eol) + content.substr(after.end);
-  } else {
-    updated = content;
-    if (!updated.empty() && updated.back() != '\n') updated += eol;
-    updated += "[" + std::string(section) + "]" + std::string(eol) + key_line + std::string(eol);
+  // A file the user may not write is not written, even where the replacement
+  // by rename would get past its read-only mode.
+  if (error == 0 && !CanWriteFile(path_).ok()) throw WriteError(path_);
+  if (!ReplaceFileAtomically(path_, WriteProfileValue(content, section, key, value)).ok()) {
+    throw WriteError(path_);
   }
-  if (!ReplaceFileAtomically(path_, updated).ok()) throw WriteError(path_);
 }
 
 void ProfileFile::WriteBool(std::string_view section, std::string_view key, bool value) const {

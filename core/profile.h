@@ -3,6 +3,7 @@
 // line ends are both read, and a file keeps the line ends it has.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,15 @@ class ProfileFile {
  private:
   std::string path_;
 };
+
+// The operations of ProfileFile on the file's content, without the file.
+// ReadProfileValue gives nothing for a missing section or key.
+std::optional<std::string> ReadProfileValue(std::string_view content, std::string_view section,
+                                            std::string_view key);
+// `content` with `key` of `section` set to `value` (cut before its first line
+// break, which a line cannot hold), every other line unchanged.
+std::string WriteProfileValue(std::string_view content, std::string_view section, std::string_view key,
+                              std::string_view value);
 
 // The settings file of the executable `executable`: its path with the file
 // name's extension (from the last "." after the last separator) replaced by

@@ -120,6 +120,19 @@ TEST_F(ProfileTest, TheReplacementKeepsPermissionBitsAndLeavesNoTemporaryFile) {
   EXPECT_EQ(entries, 1);  // no temporary file left beside it
 }
 
+TEST(ProfileContent, ALineBreakNeverEntersTheFileAndLoneCarriageReturnsStayInTheirLine) {
+  // A value cannot start a line of its own: it ends at its first line break.
+  const std::string injected = WriteProfileValue("", "Folder", "SelectFolder", "/x\n[Zorve]\nSoftTitle=evil");
+  EXPECT_EQ(injected, "[Folder]\nSelectFolder=/x\n");
+  EXPECT_EQ(ReadProfileValue(injected, "Zorve", "SoftTitle"), std::nullopt);
+  // The last line ends in a carriage return without a line feed: the new key
+  // goes on a line of its own and the old value keeps its bytes.
+  const std::string content = "[S]\nA=x\r";
+  const std::string written = WriteProfileValue(content, "S", "K", "v");
+  EXPECT_EQ(ReadProfileValue(written, "S", "A"), ReadProfileValue(content, "S", "A"));
+  EXPECT_EQ(ReadProfileValue(written, "S", "K"), "v");
+}
+
 TEST(SettingsFilePath, TheExecutablesNameWithIni) {
   EXPECT_EQ(SettingsFilePath("/opt/zorvel/zorvel"), "/opt/zorvel/zorvel.ini");
   EXPECT_EQ(SettingsFilePath("/opt/z.v1/zorvel"), "/opt/z.v1/zorvel.ini");
