@@ -7,7 +7,27 @@
 
 namespace zorvel {
 
-void DeleteListedPath(std::string_view path, DeletionPrompt& prompt, const DeletionHooks& hooks) {
+namespace {
+
+// Opens the folder `folder` of an entry found under `searched`: the searched
+// folder as its text says, the rest without following links.
+SysResult OpenEntryFolder(const std::string& folder, std::string_view searched, UniqueFd* out) {
+  if (!searched.empty()) {
+    const std::string prefix = NativePathSyntax().WithTrailingSeparator(searched);
+    const std::string folder_slash = NativePathSyntax().WithTrailingSeparator(folder);
+    if (folder_slash.starts_with(prefix)) {
+      UniqueFd root;
+      if (SysResult opened = OpenFolderForCalls(searched, &root); !opened.ok()) return opened;
+      return OpenFolderBelow(root.get(), std::string_view(folder_slash).substr(prefix.size()), out);
+    }
+  }
+  return OpenFolderForCalls(folder, out);
+}
+
+}  // namespace
+
+void DeleteListedPath(std::string_view path, DeletionPrompt& prompt, const DeletionHooks& hooks,
+                      std::string_view searched) {
   if (!prompt.Confirm(path)) return;
 
   std::string folder;
@@ -18,7 +38,7 @@ void DeleteListedPath(std::string_view path, DeletionPrompt& prompt, const Delet
   }
 
   UniqueFd folder_fd;
-  if (SysResult opened = OpenFolderForCalls(folder, &folder_fd); !opened.ok()) {
+  if (SysResult opened = OpenEntryFolder(folder, searched, &folder_fd); !opened.ok()) {
     opened.path = std::string(path);
     prompt.Failed(opened);
     return;

@@ -43,6 +43,12 @@ struct DeletionHooks {
 
 // Runs the whole sequence for the entry `path`. Every outcome is reported
 // through `prompt`; a No ends it silently.
-void DeleteListedPath(std::string_view path, DeletionPrompt& prompt, const DeletionHooks& hooks = {});
+//
+// `searched` is the folder the entry was found under (empty when unknown).
+// The folders between it and the file are then opened without following
+// links, so a folder replaced by a link since the search cannot redirect the
+// deletion out of the searched tree: that is reported, and nothing changes.
+void DeleteListedPath(std::string_view path, DeletionPrompt& prompt, const DeletionHooks& hooks = {},
+                      std::string_view searched = {});
 
 }  // namespace zorvel

@@ -69,6 +69,13 @@ SysResult OpenDirectory(std::string_view path, UniqueFd* out);
 // length of the path. On success stores the descriptor in `*out`.
 SysResult OpenFolderForCalls(std::string_view path, UniqueFd* out);
 
+// Opens the folder `below` inside the open folder `parent`, one component at a
+// time, never following a symbolic link and never going up (a ".." component
+// fails with EINVAL): a path below a folder cannot be redirected out of it.
+// An O_PATH descriptor, for calls relative to it. On success stores it in
+// `*out`.
+SysResult OpenFolderBelow(int parent, std::string_view below, UniqueFd* out);
+
 // The identity of a file: device and inode.
 struct FileId {
   unsigned long long device = 0;

@@ -90,6 +90,28 @@ SysResult OpenFolderForCalls(std::string_view path, UniqueFd* out) {
   return OpenFolderChain(path, O_PATH | O_DIRECTORY | O_CLOEXEC, out);
 }
 
+SysResult OpenFolderBelow(int parent, std::string_view below, UniqueFd* out) {
+  UniqueFd current(::fcntl(parent, F_DUPFD_CLOEXEC, 0));
+  if (!current.valid()) return SysResult::Failure(errno, "fcntl", std::string(below));
+  std::size_t pos = 0;
+  while (pos < below.size()) {
+    std::size_t end = below.find('/', pos);
+    if (end == std::string_view::npos) end = below.size();
+    const std::string component(below.substr(pos, end - pos));
+    pos = end + 1;
+    if (component.empty() || component == ".") continue;
+    if (component == ".." || component.find('\0') != std::string::npos) {
+      return SysResult::Failure(EINVAL, "openat", std::string(below));
+    }
+    // O_PATH with O_NOFOLLOW opens a link itself, which O_DIRECTORY refuses.
+    const int fd = ::openat(current.get(), component.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return SysResult::Failure(errno, "openat", std::string(below));
+    current = UniqueFd(fd);
+  }
+  *out = std::move(current);
+  return SysResult::Ok();
+}
+
 SysResult LookUp(int folder, const char* name, bool* is_folder, FileId* id) {
   struct stat st{};
   if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return SysResult::Failure(errno, "fstatat", name);

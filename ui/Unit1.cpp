@@ -323,7 +323,8 @@ void TForm1::Button2Click() {
   }
   BusyScope busy(this, Button2);
   ListBox1->list()->Clear();
-  SearchFolder(Encoded(Edit1->text()));
+  searched_folder_ = Encoded(Edit1->text());
+  SearchFolder(searched_folder_);
   ListBox1->list()->Flush();
   SetControlText(Edit2, Decoded(CountLine(static_cast<std::size_t>(ListBox1->Count()))));
 }
@@ -361,7 +362,7 @@ void TForm1::DeleteListedFile(int index) {
   // A copy: the boxes shown below let events run.
   const std::string path(ListBox1->EntryText(index));
   DeletionBoxes boxes;
-  DeleteListedPath(path, boxes);
+  DeleteListedPath(path, boxes, {}, searched_folder_);
 }
 
 void TForm1::SetAllSelected(bool selected) {

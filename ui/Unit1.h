@@ -141,6 +141,8 @@ class TForm1 : public QWidget {
   AnchorLayout* layout_;
   AnchorLayout* panel_layout_;
   PreviewOverlay* preview_;
+  // The folder text of the last search: the root its entries were found under.
+  std::string searched_folder_;
 };
 
 // Holds the busy state of one operation: busy from construction, idle again

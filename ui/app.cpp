@@ -5,6 +5,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <csignal>
 
 #include "core/platform.h"
 #include "core/profile.h"
@@ -69,6 +70,9 @@ void InitializeApplication(QApplication& app) {
   // the last window closing.
   app.setQuitOnLastWindowClosed(false);
   RaiseDescriptorLimit();
+  // A write past the file-size limit then fails with an error the settings
+  // save reports, instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
 
   auto* translator = new QTranslator(&app);
   if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),

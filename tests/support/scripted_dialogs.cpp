@@ -15,7 +15,8 @@ std::vector<QString> ScriptedDialogs::Texts() const {
 }
 
 int ScriptedDialogs::ShowMessage(const ui::MessageRequest& request) {
-  shown_.push_back(request);
+  ++count_;
+  if (keep_boxes_) shown_.push_back(request);
   if (on_show_) on_show_(request);
   if (!request.yes_no) return ui::kIdOk;
   if (answers_.empty()) return ui::kIdYes;

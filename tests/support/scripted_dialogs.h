@@ -28,6 +28,10 @@ class ScriptedDialogs : public ui::Dialogs {
   // The folder dialog's answer; nothing means cancel.
   void AnswerFolder(std::optional<QString> folder) { folder_ = std::move(folder); }
 
+  // Keeps only counts, not the boxes (for runs of many thousand boxes).
+  void KeepCountsOnly() { keep_boxes_ = false; }
+  int count() const { return count_; }
+
   const std::vector<ui::MessageRequest>& shown() const { return shown_; }
   // The texts of the boxes shown, in order.
   std::vector<QString> Texts() const;
@@ -43,6 +47,8 @@ class ScriptedDialogs : public ui::Dialogs {
   std::function<void(const ui::MessageRequest&)> on_show_;
   std::optional<QString> folder_;
   std::vector<ui::MessageRequest> shown_;
+  bool keep_boxes_ = true;
+  int count_ = 0;
   int folder_dialogs_ = 0;
   QString last_folder_title_;
   QString last_folder_start_;

@@ -1,0 +1,151 @@
+// Faults and races against the core on real files: links swapped in after a
+// search, files that vanish, settings writes that fail midway, damaged
+// settings files.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/deletion.h"
+#include "core/errors.h"
+#include "core/platform.h"
+#include "core/profile.h"
+#include "tests/support/fixture_tree.h"
+
+namespace zorvel {
+namespace {
+
+using test::Exists;
+using test::TempDir;
+using test::WriteFile;
+
+class CountingPrompt : public DeletionPrompt {
+ public:
+  int deleted = 0;
+  std::vector<SysResult> failures;
+  bool Confirm(std::string_view) override { return true; }
+  void Deleted() override { ++deleted; }
+  void Failed(const SysResult& failure) override { failures.push_back(failure); }
+  void NoFreeName() override { failures.push_back(SysResult::Failure(EEXIST, "names", "")); }
+  void Refused() override { failures.push_back(SysResult::Failure(EINVAL, "refused", "")); }
+};
+
+std::string Contents(const std::string& path) {
+  std::string content;
+  ReadFileBytes(path, &content);
+  return content;
+}
+
+TEST(Races, AFolderReplacedByALinkAfterTheSearchCannotRedirectADeletion) {
+  TempDir dir;
+  WriteFile(dir.Join("searched/a/b/victim"), "listed");
+  WriteFile(dir.Join("outside/b/victim"), "must stay");
+  const std::string entry = dir.Join("searched/a/b/victim");
+  // After the search: "a" becomes a link to a folder outside the tree.
+  test::RemoveTree(dir.Join("searched/a"));
+  ASSERT_EQ(::symlink(dir.Join("outside").c_str(), dir.Join("searched/a").c_str()), 0);
+  CountingPrompt prompt;
+  DeleteListedPath(entry, prompt, {}, dir.Join("searched"));
+  ASSERT_EQ(prompt.failures.size(), 1u);
+  EXPECT_EQ(prompt.failures[0].error, ENOTDIR);
+  EXPECT_EQ(prompt.deleted, 0);
+  EXPECT_EQ(Contents(dir.Join("outside/b/victim")), "must stay");
+  EXPECT_FALSE(Exists(dir.Join("outside/b/0")));
+  // The searched folder itself may be named through a link, as the user typed it.
+  ASSERT_EQ(::symlink(dir.Join("outside").c_str(), dir.Join("typed-link").c_str()), 0);
+  DeleteListedPath(dir.Join("typed-link/b/victim"), prompt, {}, dir.Join("typed-link"));
+  EXPECT_EQ(prompt.deleted, 1);
+}
+
+TEST(Races, AFileThatVanishedGivesTheSystemsTextAndNothingElse) {
+  TempDir dir;
+  WriteFile(dir.Join("x"));
+  WriteFile(dir.Join("0"), "other");
+  ::unlink(dir.Join("x").c_str());
+  CountingPrompt prompt;
+  DeleteListedPath(dir.Join("x"), prompt, {}, dir.path());
+  ASSERT_EQ(prompt.failures.size(), 1u);
+  EXPECT_EQ(prompt.failures[0].error, ENOENT);
+  EXPECT_EQ(Contents(dir.Join("0")), "other");
+}
+
+// Runs `body` in a child process that may write at most `limit` bytes to a
+// file; returns how the child ended (its wait status).
+int InChildWithFileSizeLimit(rlim_t limit, bool ignore_signal, const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGXFSZ, ignore_signal ? SIG_IGN : SIG_DFL);
+    rlimit r{limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &r);
+    int code = 2;
+    try {
+      code = body();
+    } catch (...) {
+      code = 3;
+    }
+    ::_exit(code);  // never back into the test runner
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+TEST(SettingsSave, AWriteThatFailsMidwayLeavesTheOldFileWhole) {
+  TempDir dir;
+  const std::string path = dir.Join("zorvel.ini");
+  const std::string before = "[Zorve]\nSoftTitle=Zorvel\n[Folder]\nSelectFolder=/old\n";
+  WriteFile(path, before);
+  // The write fails with an error: the save reports it.
+  const int reported = InChildWithFileSizeLimit(64, true, [&] {
+    try {
+      ProfileFile(path).WriteString("Folder", "SelectFolder", std::string(1000, 'n'));
+    } catch (const WriteError&) {
+      return 7;
+    }
+    return 1;
+  });
+  ASSERT_TRUE(WIFEXITED(reported));
+  EXPECT_EQ(WEXITSTATUS(reported), 7);
+  EXPECT_EQ(Contents(path), before);
+  // The process dies in the middle of the write: the file is still whole.
+  const int killed = InChildWithFileSizeLimit(64, false, [&] {
+    ProfileFile(path).WriteString("Folder", "SelectFolder", std::string(1000, 'n'));
+    return 1;
+  });
+  EXPECT_TRUE(WIFSIGNALED(killed));
+  EXPECT_EQ(Contents(path), before);
+}
+
+TEST(SettingsSave, DamagedFilesLoadWithoutACrashAndKeepWhatTheyCan) {
+  std::string garbage;
+  for (int i = 0; i < 4096; ++i) garbage.push_back(static_cast<char>((i * 7919) & 0xFF));
+  const std::string nul_bytes = std::string("[Folder]\nSelectFolder=/a\0b\n", 27) + std::string(10, '\0');
+  const std::string long_line = "[FileOperation]\nGraphicExtentionList=" + std::string(1 << 20, 'x') + "\n";
+  const std::string duplicates = "[Folder]\nSelectFolder=/first\n[Folder]\nSelectFolder=/second\nOnSubCheck=1\n";
+  for (const std::string& content : {garbage, nul_bytes, long_line, duplicates}) {
+    for (const char* section : {"Zorve", "Folder", "FileOperation"}) {
+      for (const char* key : {"SoftTitle", "SelectFolder", "OnSubCheck", "GraphicExtentionList"}) {
+        const auto value = ReadProfileValue(content, section, key);
+        if (value) {
+          EXPECT_LE(value->size(), ProfileFile::kMaxValueBytes);
+        }
+        const std::string written = WriteProfileValue(content, section, key, "v");
+        EXPECT_EQ(ReadProfileValue(written, section, key), "v");
+      }
+    }
+  }
+  EXPECT_EQ(ReadProfileValue(nul_bytes, "Folder", "SelectFolder"), std::string("/a\0b", 4));
+  EXPECT_EQ(ReadProfileValue(long_line, "FileOperation", "GraphicExtentionList")->size(), 2047u);
+  EXPECT_EQ(ReadProfileValue(duplicates, "Folder", "SelectFolder"), "/first");
+  // The second section's unknown key stays, and the first section is the one written.
+  const std::string saved = WriteProfileValue(duplicates, "Folder", "SelectFolder", "/new");
+  EXPECT_EQ(saved, "[Folder]\nSelectFolder=/new\n[Folder]\nSelectFolder=/second\nOnSubCheck=1\n");
+}
+
+}  // namespace
+}  // namespace zorvel
