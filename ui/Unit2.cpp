@@ -1,6 +1,7 @@
 #include "ui/Unit2.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -21,6 +22,11 @@ QListWidget* MakeExtensionList(QWidget* parent) {
   auto* list = new QListWidget(parent);
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list->setUniformItemSizes(true);
+  // The lists are narrow by design: show the whole start of each item rather
+  // than an ellipsis, and keep the scroll bar slim.
+  list->setTextElideMode(Qt::ElideNone);
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:vertical { width: 10px; }"));
   return list;
 }
 

@@ -38,7 +38,7 @@ TForm3::TForm3() : QDialog(nullptr) {
 
   Label1 = new QLabel(Text("Zorvel"), this);
   Label2 = new QLabel(this);
-  Label3 = new QLabel(Text("Copyright (C) Zorvel developers"), this);
+  Label3 = new QLabel(Text("(C) Zorvel developers"), this);
   Button1 = new QPushButton(Text("&OK"), this);
   Label1->setObjectName("Label1");
   Label2->setObjectName("Label2");
