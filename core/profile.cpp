@@ -118,6 +118,17 @@ std::optional<std::string> ReadWholeFile(const std::string& path, int* error) {
 
 }  // namespace
 
+namespace {
+
+// The line end that ends the last line of `text`, which has none yet: a
+// carriage return already there only needs its line feed (another line end
+// after it would leave the return in the line's value).
+std::string_view LineEndAfter(std::string_view text, std::string_view eol) {
+  return !text.empty() && text.back() == '\r' ? std::string_view("\n") : eol;
+}
+
+}  // namespace
+
 std::optional<std::string> ReadProfileValue(std::string_view content, std::string_view section,
                                             std::string_view key) {
   const std::vector<Line> lines = SplitLines(content);
@@ -149,13 +160,13 @@ std::string WriteProfileValue(std::string_view content, std::string_view section
   } else if (where.section_found) {
     const Line& after = lines[where.insert_after];
     updated.append(content.substr(0, after.end));
-    if (after.end == 0 || content[after.end - 1] != '\n') updated.append(eol);  // no line end yet
+    if (after.end == 0 || content[after.end - 1] != '\n') updated.append(LineEndAfter(updated, eol));
     updated.append(key_line);
     updated.append(eol);
     updated.append(content.substr(after.end));
   } else {
     updated.append(content);
-    if (!updated.empty() && updated.back() != '\n') updated.append(eol);
+    if (!updated.empty() && updated.back() != '\n') updated.append(LineEndAfter(updated, eol));
     updated.append("[");
     updated.append(section);
     updated.append("]");

@@ -277,7 +277,7 @@ void TForm1::SetOperationState(QPushButton* button, bool idle) {
 }
 
 bool TForm1::YieldAndTakeCancel(SelectionBatch* batch) {
-  if (batch != nullptr && YieldDue()) batch->Apply();
+  if (batch != nullptr && YieldDue()) batch->ApplyIfDue();
   Yield();
   if (!FCancelRequested) return false;
   FCancelRequested = false;
@@ -367,9 +367,9 @@ void TForm1::DeleteListedFile(int index) {
 
 void TForm1::SetAllSelected(bool selected) {
   if (ListBox1->Count() == 0) return;
-  SelectionBatch batch(ListBox1);
+  SelectionBatch batch(ListBox1, selected);
   for (int index = 0; index < ListBox1->Count(); ++index) {
-    batch.Set(index, selected);
+    batch.Add(index);
     if (YieldAndTakeCancel(&batch)) return;
   }
 }
@@ -388,7 +388,7 @@ void TForm1::Button4Click() {
   {
     BusyScope busy(this, Button4);
     SetAllSelected(false);
-    SelectionBatch batch(ListBox1);
+    SelectionBatch batch(ListBox1, true);
     // The threshold is converted for every entry; its text cannot change
     // while a rule runs, so the last conversion is reused while it stands.
     QString threshold_text;
@@ -402,7 +402,7 @@ void TForm1::Button4Click() {
         threshold_text = text;
         converted = true;
       }
-      if (threshold <= 0 || length >= static_cast<std::size_t>(threshold)) batch.Set(index, true);
+      if (threshold <= 0 || length >= static_cast<std::size_t>(threshold)) batch.Add(index);
       if (YieldAndTakeCancel(&batch)) break;
     }
   }
@@ -435,19 +435,19 @@ void TForm1::SelectByExtensions(QListWidget* list) {
   // read once.
   std::vector<std::string> items;
   for (int i = 0; i < list->count(); ++i) items.push_back(list->item(i)->text().toLocal8Bit().toStdString());
-  SelectionBatch batch(ListBox1);
+  SelectionBatch batch(ListBox1, true);
   for (int index = 0; index < ListBox1->Count(); ++index) {
     const std::string_view extension = EntryExtension(ListBox1->EntryText(index));
     bool matched = false;
     for (const std::string& item : items) {
       // A match does not end the inner loop: every item is compared.
       matched = ExtensionMatches(extension, item) || matched;
-      if (YieldDue()) batch.Apply();
+      if (YieldDue()) batch.ApplyIfDue();
       Yield();
       // The inner loop leaves without consuming the cancel; the outer one does.
       if (FCancelRequested) break;
     }
-    if (matched) batch.Set(index, true);
+    if (matched) batch.Add(index);
     if (FCancelRequested) {
       FCancelRequested = false;
       break;

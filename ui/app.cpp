@@ -26,18 +26,27 @@ int yield_interval_ms = 10;
 QChar decimal_symbol = QLatin1Char('.');
 
 QElapsedTimer since_last_yield;
+// Reading the clock costs more than a step of the tightest loops, so it is
+// read only every kStepsPerClockRead calls.
+constexpr int kStepsPerClockRead = 64;
+int steps_since_clock_read = 0;
 std::string executable_path;
 
 }  // namespace
 
 bool YieldDue() {
-  return yield_interval_ms <= 0 || !since_last_yield.isValid() || since_last_yield.elapsed() >= yield_interval_ms;
+  if (yield_interval_ms <= 0 || !since_last_yield.isValid()) return true;
+  if (steps_since_clock_read + 1 < kStepsPerClockRead) return false;
+  return since_last_yield.elapsed() >= yield_interval_ms;
 }
 
 void Yield() {
-  if (!YieldDue()) return;
+  const bool due = YieldDue();
+  if (++steps_since_clock_read >= kStepsPerClockRead) steps_since_clock_read = 0;
+  if (!due) return;
   QCoreApplication::processEvents();
   since_last_yield.start();
+  steps_since_clock_read = 0;
 }
 
 void SetYieldIntervalMs(int ms) { yield_interval_ms = ms; }

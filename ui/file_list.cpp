@@ -90,7 +90,10 @@ FileListBox::FileListBox(QWidget* parent) : QListView(parent), model_(new FileLi
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     runs_valid_ = false;
-    if (program_changes_ == 0) emit UserSelectionChanged();
+    if (program_changes_ == 0) {
+      ++user_changes_;
+      emit UserSelectionChanged();
+    }
   });
   // Resets and flushes move or drop selected rows.
   connect(model_, &QAbstractItemModel::modelReset, this, [this] { runs_valid_ = false; });
@@ -171,30 +174,68 @@ void FileListBox::SetTopIndex(int row) {
   scrollTo(model_->index(row), QAbstractItemView::PositionAtTop);
 }
 
-void SelectionBatch::Set(int row, bool selected) {
-  if (first_ >= 0 && row == last_ + 1 && selected == value_) {
+void FileListBox::CommitSelection() {
+  ProgramSelection program(this);
+  // Without the Current flag the selection model settles what it shows.
+  selectionModel()->select(QItemSelection(), QItemSelectionModel::Select);
+}
+
+void FileListBox::ShowPassSelection(const QItemSelection& rows, bool selected) {
+  ProgramSelection program(this);
+  selectionModel()->select(rows, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                     QItemSelectionModel::Current);
+}
+
+SelectionBatch::SelectionBatch(FileListBox* box, bool selected)
+    : box_(box), selected_(selected), user_changes_seen_(box->user_changes()) {
+  box_->CommitSelection();
+}
+
+SelectionBatch::~SelectionBatch() {
+  Apply();
+  box_->CommitSelection();
+}
+
+void SelectionBatch::Add(int row) {
+  if (first_ >= 0 && row == last_ + 1) {
     last_ = row;
     return;
   }
   CloseRun();
   first_ = last_ = row;
-  value_ = selected;
 }
 
 void SelectionBatch::CloseRun() {
   if (first_ < 0) return;
-  const QModelIndex top = box_->list()->index(first_);
-  const QModelIndex bottom = box_->list()->index(last_);
-  (value_ ? selected_ : cleared_).append(QItemSelectionRange(top, bottom));
+  runs_.emplace_back(first_, last_);
   first_ = last_ = -1;
 }
 
+void SelectionBatch::ApplyIfDue() {
+  // The list shows a pass's flags as often as it shows new entries.
+  if (flush_interval_ms > 0 && since_apply_.isValid() && since_apply_.elapsed() < flush_interval_ms) return;
+  Apply();
+}
+
 void SelectionBatch::Apply() {
+  since_apply_.start();
   CloseRun();
-  if (!selected_.isEmpty()) box_->SetSelection(selected_, true);
-  if (!cleared_.isEmpty()) box_->SetSelection(cleared_, false);
-  selected_.clear();
-  cleared_.clear();
+  if (runs_.empty()) return;
+  if (box_->user_changes() != user_changes_seen_) {
+    // The user changed the selection: keep it, and go on from there.
+    box_->CommitSelection();
+    shown_.clear();
+    user_changes_seen_ = box_->user_changes();
+  }
+  for (auto [top, bottom] : runs_) {
+    if (!shown_.isEmpty() && shown_.last().bottom() + 1 == top) {
+      top = shown_.last().top();
+      shown_.removeLast();
+    }
+    shown_.append(QItemSelectionRange(box_->list()->index(top), box_->list()->index(bottom)));
+  }
+  runs_.clear();
+  box_->ShowPassSelection(shown_, selected_);
 }
 
 void FileListBox::keyPressEvent(QKeyEvent* event) {

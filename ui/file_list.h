@@ -70,6 +70,14 @@ class FileListBox : public QListView {
   // Removes every selection flag.
   void ClearSelection();
 
+  // Selection changes the user has made so far.
+  int user_changes() const { return user_changes_; }
+  // Makes the selection a pass has shown part of the list's settled selection.
+  void CommitSelection();
+  // Shows `rows` (growing from call to call within one pass) as selected or
+  // cleared on top of the settled selection.
+  void ShowPassSelection(const QItemSelection& rows, bool selected);
+
   int CurrentRow() const;
   int TopIndex() const;
   void SetTopIndex(int row);
@@ -92,32 +100,43 @@ class FileListBox : public QListView {
 
   FileListModel* model_;
   int program_changes_ = 0;
+  int user_changes_ = 0;
   mutable std::vector<std::pair<int, int>> runs_;
   mutable bool runs_valid_ = false;
 };
 
-// Selection flags gathered during a pass and applied as ranges: contiguous
-// rows with the same value become one range, and Apply() hands all of them to
-// the list in one call each for set and cleared flags.
+// The selection flags one pass sets (or clears), applied as ranges: the rows
+// gathered so far are handed to the list as one growing selection, so each
+// application costs one pass over the ranges and never merges every new range
+// with every old one. A selection change by the user in the meantime is kept:
+// the pass then goes on from it.
 class SelectionBatch {
  public:
-  explicit SelectionBatch(FileListBox* box) : box_(box) {}
-  ~SelectionBatch() { Apply(); }
+  SelectionBatch(FileListBox* box, bool selected);
+  ~SelectionBatch();
   SelectionBatch(const SelectionBatch&) = delete;
   SelectionBatch& operator=(const SelectionBatch&) = delete;
 
-  void Set(int row, bool selected);
+  // Marks `row`; rows are marked in increasing order.
+  void Add(int row);
+  // Shows the rows marked so far.
   void Apply();
+  // Apply(), when the last one is long enough ago: each costs a pass over
+  // every range shown, so a pass of many scattered rows shows them a few
+  // times a second, not at every yield.
+  void ApplyIfDue();
 
  private:
+  FileListBox* box_;
+  bool selected_;
   void CloseRun();
 
-  FileListBox* box_;
-  QItemSelection selected_;
-  QItemSelection cleared_;
-  int first_ = -1;
+  QItemSelection shown_;                   // every range handed to the list by this pass
+  std::vector<std::pair<int, int>> runs_;  // closed runs not handed over yet
+  int first_ = -1;                         // the open run
   int last_ = -1;
-  bool value_ = false;
+  int user_changes_seen_;
+  QElapsedTimer since_apply_;
 };
 
 }  // namespace zorvel::ui

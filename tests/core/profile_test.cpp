@@ -127,10 +127,13 @@ TEST(ProfileContent, ALineBreakNeverEntersTheFileAndLoneCarriageReturnsStayInThe
   EXPECT_EQ(ReadProfileValue(injected, "Zorve", "SoftTitle"), std::nullopt);
   // The last line ends in a carriage return without a line feed: the new key
   // goes on a line of its own and the old value keeps its bytes.
-  const std::string content = "[S]\nA=x\r";
-  const std::string written = WriteProfileValue(content, "S", "K", "v");
-  EXPECT_EQ(ReadProfileValue(written, "S", "A"), ReadProfileValue(content, "S", "A"));
-  EXPECT_EQ(ReadProfileValue(written, "S", "K"), "v");
+  for (const std::string content : {"[S]\nA=x\r", "[S]\r\nA=x\r"}) {
+    for (const char* section : {"S", "New"}) {
+      const std::string written = WriteProfileValue(content, section, "K", "v");
+      EXPECT_EQ(ReadProfileValue(written, "S", "A"), "x") << section;
+      EXPECT_EQ(ReadProfileValue(written, section, "K"), "v") << section;
+    }
+  }
 }
 
 TEST(SettingsFilePath, TheExecutablesNameWithIni) {
