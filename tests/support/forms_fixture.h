@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QListWidget>
+#include <QStringList>
+
+#include "core/extension_list.h"
 #include "tests/support/fixture_tree.h"
 #include "tests/support/scripted_dialogs.h"
 #include "ui/Unit1.h"
@@ -31,6 +35,23 @@ class FormsTest : public ::testing::Test {
   }
 
   static QString Utf8(const char* text) { return QString::fromUtf8(text); }
+
+  // The items of an extension list box, the items a text form yields, and
+  // setting a list box's items.
+  static QStringList Items(const QListWidget* list) {
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
+    return items;
+  }
+  static QStringList Of(std::string_view text) {
+    QStringList items;
+    for (const std::string& item : SplitExtensionList(text)) items << QString::fromStdString(item);
+    return items;
+  }
+  static void SetItems(QListWidget* list, const QStringList& items) {
+    list->clear();
+    list->addItems(items);
+  }
 
   TempDir settings_dir;
   ScriptedDialogs dialogs;

@@ -37,10 +37,6 @@ class SelectionRulesTest : public test::FormsTest {
   std::string NameOfPathLength(std::size_t bytes, char fill) const {
     return std::string(bytes - dir.path().size() - 1, fill);
   }
-  static void SetItems(QListWidget* list, const QStringList& items) {
-    list->clear();
-    list->addItems(items);
-  }
   TempDir dir;
 };
 

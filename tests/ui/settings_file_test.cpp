@@ -35,16 +35,6 @@ class SettingsFileTest : public test::FormsTest {
   void TearDown() override {
     if (Form1 != nullptr) DestroyForms();
   }
-  static QStringList Items(const QListWidget* list) {
-    QStringList items;
-    for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
-    return items;
-  }
-  static QStringList Of(std::string_view text) {
-    QStringList items;
-    for (const std::string& item : SplitExtensionList(text)) items << QString::fromStdString(item);
-    return items;
-  }
   void ExpectDefaults() {
     EXPECT_TRUE(Form1->Edit1->text().isEmpty());
     EXPECT_FALSE(Form1->CheckBox1->isChecked());

@@ -11,20 +11,6 @@ namespace {
 
 class SettingsWindowTest : public test::FormsTest {
  protected:
-  static QStringList Items(const QListWidget* list) {
-    QStringList items;
-    for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
-    return items;
-  }
-  static QStringList Of(std::string_view text) {
-    QStringList items;
-    for (const std::string& item : SplitExtensionList(text)) items << QString::fromStdString(item);
-    return items;
-  }
-  static void SetItems(QListWidget* list, const QStringList& items) {
-    list->clear();
-    list->addItems(items);
-  }
 };
 
 TEST_F(SettingsWindowTest, LayoutCaptionsAndStart) {
