@@ -31,9 +31,7 @@
 // is 0 whether it is met or not. It is 1 when a deletion's result is wrong
 // (files left, boxes other than the expected ones, a list not empty) and 2
 // when the run cannot be made.
-#include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,9 +39,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QWindow>
-#include <algorithm>
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -52,85 +47,38 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
+#include "bench_support.h"
+#include "bench_window.h"
 #include "core/text.h"
 #include "ui/Unit1.h"
 #include "ui/app.h"
 #include "ui/file_list.h"
 #include "ui/messages.h"
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using zorvel::bench::Clock;
+using zorvel::bench::Fail;
+using zorvel::bench::Median;
+using zorvel::bench::Seconds;
+using zorvel::bench::Usage;
+using zorvel::bench::Verdict;
 
 constexpr double kRatioGoal = 4.0;
 constexpr int kRounds = 3;
 constexpr long kDefaultFiles = 10000;
 constexpr std::uint64_t kSeed = 0x5a6f7276656c4445;  // fixed: the same names on every run
-constexpr int kMinNameLength = 20;
-constexpr int kMaxNameLength = 40;
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-constexpr int kAlphabetSize = sizeof(kAlphabet) - 1;
+constexpr char kUsage[] = "delete_bench [--sync] [PARENT [FILES]]   (FILES from 2 to 100000)";
 
 // The bench's own folder, removed by Fail() too.
 std::string work_folder;
 
-double Seconds(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double>(to - from).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-const char* Verdict(bool met) { return met ? "PASS" : "MISS"; }
-
 // Runs `rm -r -f path` without a shell and waits for it: true when it exited 0.
 bool RemoveTree(const std::string& path) {
-  std::string rm = "rm", recursive = "-r", force = "-f", target = path;
-  char* argv[] = {rm.data(), recursive.data(), force.data(), target.data(), nullptr};
-  pid_t pid = 0;
-  if (::posix_spawnp(&pid, "rm", nullptr, nullptr, argv, environ) != 0) return false;
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return false;
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-[[noreturn]] void Fail(int code, const std::string& what) {
-  std::fprintf(stderr, "delete_bench: %s\n", what.c_str());
-  std::fflush(stdout);
-  if (!work_folder.empty()) RemoveTree(work_folder);
-  std::_Exit(code);
-}
-
-std::uint64_t SplitMix64(std::uint64_t& state) {
-  std::uint64_t z = (state += 0x9e3779b97f4a7c15);
-  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
-  z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
-  return z ^ (z >> 31);
-}
-
-// `files` distinct names of letters and digits in mixed case, 20 to 40 bytes.
-std::vector<std::string> FileNames(long files) {
-  std::uint64_t state = kSeed;
-  std::vector<std::string> names;
-  names.reserve(static_cast<std::size_t>(files));
-  std::unordered_set<std::string> seen;
-  seen.reserve(static_cast<std::size_t>(files) * 2);
-  while (static_cast<long>(names.size()) < files) {
-    const int length = kMinNameLength + static_cast<int>(SplitMix64(state) % (kMaxNameLength - kMinNameLength + 1));
-    std::string name(static_cast<std::size_t>(length), ' ');
-    for (char& c : name) c = kAlphabet[SplitMix64(state) % kAlphabetSize];
-    if (seen.insert(name).second) names.push_back(std::move(name));
-  }
-  return names;
+  const zorvel::bench::ProgramRun rm = zorvel::bench::RunProgram({"rm", "-r", "-f", path});
+  return rm.error.empty() && WIFEXITED(rm.status) && WEXITSTATUS(rm.status) == 0;
 }
 
 // Makes the folder `path` holding a file of each of `names`, each with a line
@@ -153,46 +101,32 @@ void MakeFolderOfFiles(const std::string& path, const std::vector<std::string>& 
   ::close(dir_fd);
 }
 
-// Entries of the folder `path` other than "." and "..", or -1.
-long CountEntries(const std::string& path) {
-  DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) return -1;
-  long count = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) ++count;
-  }
-  ::closedir(dir);
-  return count;
-}
-
 // Answers Yes to every question and OK to every other box, and counts them.
-class YesDialogs : public zorvel::ui::Dialogs {
+class YesDialogs : public zorvel::bench::StandInDialogs {
  public:
   int questions = 0;
   int deleted_reports = 0;
   int others = 0;
   std::vector<QString> other_texts;  // the first few
 
+  YesDialogs() : StandInDialogs(zorvel::ui::kIdYes) {}
+
   void Reset() {
     questions = deleted_reports = others = 0;
     other_texts.clear();
   }
 
-  int ShowMessage(const zorvel::ui::MessageRequest& request) override {
+ protected:
+  void Heard(const zorvel::ui::MessageRequest& request) override {
     if (request.yes_no) {
       ++questions;
-      return zorvel::ui::kIdYes;
-    }
-    if (request.text == deleted_text_) {
+    } else if (request.text == deleted_text_) {
       ++deleted_reports;
     } else {
       if (other_texts.size() < 5) other_texts.push_back(request.text);
       ++others;
     }
-    return zorvel::ui::kIdOk;
   }
-
-  std::optional<QString> ChooseFolder(QWidget*, const QString&, const QString&) override { return std::nullopt; }
 
  private:
   const QString deleted_text_ = QString::fromUtf8("削除しました。");
@@ -237,7 +171,7 @@ ZorvelRound DeleteThroughWindow(const std::string& folder, long files, YesDialog
     round.loop_s = round.total_s;
   }
 
-  const long left = CountEntries(folder);
+  const long left = zorvel::bench::CountEntries(AT_FDCWD, folder.c_str());
   if (left != 0) wrong(std::to_string(left) + " files left in " + folder);
   if (dialogs.questions != files) wrong(std::to_string(dialogs.questions) + " questions");
   if (dialogs.deleted_reports != files) wrong(std::to_string(dialogs.deleted_reports) + " \"削除しました。\" boxes");
@@ -253,38 +187,30 @@ ZorvelRound DeleteThroughWindow(const std::string& folder, long files, YesDialog
   return round;
 }
 
-int Usage() {
-  std::fprintf(stderr, "usage: delete_bench [--sync] [PARENT [FILES]]   (FILES from 2 to 100000)\n");
-  return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  zorvel::bench::SetFailure("delete_bench", [] {
+    if (!work_folder.empty()) RemoveTree(work_folder);
+  });
+  zorvel::bench::UseOffscreenPlatformUnlessTold();
 
   QApplication app(argc, argv);
-  QStringList args = QCoreApplication::arguments();
-  args.removeFirst();
+  QStringList args = zorvel::bench::Arguments();
   const bool sync = args.removeAll(QStringLiteral("--sync")) > 0;
-  if (args.size() > 2) return Usage();
-  std::string parent = !args.isEmpty() ? args[0].toLocal8Bit().toStdString() : std::string("/tmp");
-  while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+  if (args.size() > 2) return Usage(kUsage);
+  const std::string parent =
+      zorvel::bench::WithoutTrailingSlashes(!args.isEmpty() ? args[0].toLocal8Bit().toStdString() : "/tmp");
   long files = kDefaultFiles;
   if (args.size() > 1) {
     files = std::strtol(args[1].toLocal8Bit().constData(), nullptr, 10);
     // Two at least: a single selected entry is deleted without the loop.
-    if (files < 2 || files > 100000) return Usage();
+    if (files < 2 || files > 100000) return Usage(kUsage);
   }
 
   zorvel::ui::InitializeApplication(app);
   zorvel::ui::CreateForms();
-  Form1->show();
-  const Clock::time_point give_up = Clock::now() + std::chrono::seconds(30);
-  while (!(Form1->windowHandle() != nullptr && Form1->windowHandle()->isExposed())) {
-    if (Clock::now() > give_up) Fail(2, "the main window was not exposed within 30 s");
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
+  zorvel::bench::ShowMainWindow();
   QCoreApplication::processEvents();
 
   std::string work_template = parent + "/zorvel-delete-bench.XXXXXX";
@@ -301,7 +227,7 @@ int main(int argc, char** argv) {
     if (armed && !search_start) search_start = Clock::now();
   });
 
-  const std::vector<std::string> names = FileNames(files);
+  const std::vector<std::string> names = zorvel::bench::DistinctNames(kSeed, files);
   std::printf("folder: %s\n", work_folder.c_str());
   std::printf("%ld files a round, %d rounds, %s\n", files, kRounds,
               sync ? "written out (syncfs) before each deletion" : "their data not written out");

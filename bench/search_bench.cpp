@@ -25,13 +25,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-#include <QWindow>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "bench_support.h"
+#include "bench_window.h"
 #include "core/entry_store.h"
 #include "core/text.h"
 #include "ui/Unit1.h"
@@ -40,14 +41,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using zorvel::bench::Clock;
+using zorvel::bench::Fail;
+using zorvel::bench::Seconds;
+using zorvel::bench::Verdict;
 
 constexpr double kRatioGoal = 1.5;
 constexpr double kPeakGoalMb = 300.0;
-
-double Seconds(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double>(to - from).count();
-}
 
 double PeakRssMb() {
   rusage usage{};
@@ -84,50 +84,22 @@ std::string Output(const std::string& command, bool* ok) {
   return text;
 }
 
-// Notes the main window's first paint.
-class FirstPaint : public QObject {
- public:
-  bool painted = false;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) painted = true;
-    return QObject::eventFilter(watched, event);
-  }
-};
-
-[[noreturn]] void Fail(int code, const char* what) {
-  std::fprintf(stderr, "search_bench: %s\n", what);
-  std::fflush(stdout);
-  std::_Exit(code);
-}
-
-const char* Verdict(bool met) { return met ? "PASS" : "MISS"; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const Clock::time_point main_entry = Clock::now();
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  zorvel::bench::SetFailure("search_bench");
+  zorvel::bench::UseOffscreenPlatformUnlessTold();
 
   QApplication app(argc, argv);
   zorvel::ui::InitializeApplication(app);
   zorvel::ui::CreateForms();
-  FirstPaint first_paint;
-  Form1->installEventFilter(&first_paint);
-  Form1->show();
-  const Clock::time_point give_up = Clock::now() + std::chrono::seconds(30);
-  while (!(Form1->windowHandle() != nullptr && Form1->windowHandle()->isExposed() && first_paint.painted)) {
-    if (Clock::now() > give_up) Fail(2, "the main window was not exposed and painted within 30 s");
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  const double start_ms = Seconds(main_entry, Clock::now()) * 1000.0;
-  Form1->removeEventFilter(&first_paint);
+  const double start_ms = Seconds(main_entry, zorvel::bench::ShowMainWindow(/*painted=*/true)) * 1000.0;
   const double start_peak_mb = PeakRssMb();
 
   const QStringList args = QCoreApplication::arguments();
-  std::string tree = args.size() > 1 ? args[1].toStdString() : std::string("/tmp/zorvel-bench-tree");
-  while (tree.size() > 1 && tree.back() == '/') tree.pop_back();
+  const std::string tree =
+      zorvel::bench::WithoutTrailingSlashes(args.size() > 1 ? args[1].toStdString() : "/tmp/zorvel-bench-tree");
   const std::string quoted = ShellQuoted(tree);
 
   // A folder the search cannot list would stop it with a message box: make
@@ -135,8 +107,8 @@ int main(int argc, char** argv) {
   bool ok = false;
   const std::string unreadable =
       Output("find " + quoted + " -type d \\( ! -readable -o ! -executable \\) -print -quit", &ok);
-  if (!ok) Fail(2, ("cannot list " + tree + " (make it with make_bench_tree)").c_str());
-  if (!unreadable.empty()) Fail(2, ("a folder of the tree cannot be listed: " + unreadable).c_str());
+  if (!ok) Fail(2, "cannot list " + tree + " (make it with make_bench_tree)");
+  if (!unreadable.empty()) Fail(2, "a folder of the tree cannot be listed: " + unreadable);
 
   std::printf("tree: %s\n", tree.c_str());
   std::printf("warm-up: find | sort once, untimed...\n");
@@ -152,7 +124,7 @@ int main(int argc, char** argv) {
   QTimer box_watch;
   QObject::connect(&box_watch, &QTimer::timeout, [] {
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      Fail(2, ("the search showed a message box: " + box->text().toStdString()).c_str());
+      Fail(2, "the search showed a message box: " + box->text().toStdString());
     }
   });
   box_watch.start(200);

@@ -36,8 +36,6 @@
 // The medians are checked against the goals; the exit code is 0 whether they
 // are met or not. It is 1 when a result is wrong and 2 when the run cannot be
 // made.
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,19 +46,18 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
-#include <QWindow>
-#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bench_support.h"
+#include "bench_window.h"
 #include "core/extension_list.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -68,11 +65,14 @@
 #include "ui/file_list.h"
 #include "ui/messages.h"
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using zorvel::bench::Clock;
+using zorvel::bench::Fail;
+using zorvel::bench::Median;
+using zorvel::bench::Seconds;
+using zorvel::bench::Usage;
+using zorvel::bench::Verdict;
 
 constexpr long kDefaultFiles = 1000000;
 constexpr int kRounds = 3;
@@ -94,27 +94,10 @@ constexpr std::string_view kMusicExtensions[] = {".wav", ".wma", ".mp3", ".ogg",
                                                  ".midi", ".aif", ".aiff", ".au", ".m4a", ".ac3", ".aac",
                                                  ".mpa", ".ra", ".rma", ".rmp", ".mka"};
 constexpr char kGrepPattern[] = "\\.(wav|wma|mp3|ogg|tta|ape|mid|midi|aif|aiff|au|m4a|ac3|aac|mpa|ra|rma|rmp|mka)$";
+constexpr char kUsage[] = "select_bench [--limit SECONDS] [TREE [FILES]]   (SECONDS 0, or 10 and more)";
 
 // The temporary file of paths, removed by Fail() too.
 std::string paths_file;
-
-double Seconds(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double>(to - from).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-const char* Verdict(bool met) { return met ? "PASS" : "MISS"; }
-
-[[noreturn]] void Fail(int code, const std::string& what) {
-  std::fprintf(stderr, "select_bench: %s\n", what.c_str());
-  std::fflush(stdout);
-  if (!paths_file.empty()) ::unlink(paths_file.c_str());
-  std::_Exit(code);
-}
 
 // True when `path`'s extension is one of kMusicExtensions, ASCII letters
 // compared in either case.
@@ -136,76 +119,32 @@ bool IsMusicPath(std::string_view path) {
 }
 
 // Records every box the program asks for and answers it as closed.
-class RecordingDialogs : public zorvel::ui::Dialogs {
+class RecordingDialogs : public zorvel::bench::StandInDialogs {
  public:
   std::vector<QString> texts;
 
-  int ShowMessage(const zorvel::ui::MessageRequest& request) override {
-    texts.push_back(request.text);
-    return request.yes_no ? zorvel::ui::kIdNo : zorvel::ui::kIdOk;
-  }
-  std::optional<QString> ChooseFolder(QWidget*, const QString&, const QString&) override { return std::nullopt; }
-};
+  RecordingDialogs() : StandInDialogs(zorvel::ui::kIdNo) {}
 
-// The environment of this process with LC_ALL=C.
-std::vector<std::string> CLocaleEnvironment() {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "LC_ALL=", 7) != 0) env.emplace_back(*e);
-  }
-  env.emplace_back("LC_ALL=C");
-  return env;
-}
+ protected:
+  void Heard(const zorvel::ui::MessageRequest& request) override { texts.push_back(request.text); }
+};
 
 struct GrepRun {
   double seconds = 0;
   long count = -1;
 };
 
-// Runs grep -c -i -E kGrepPattern `file` directly and times it from the
-// spawn to its exit; its output comes through a pipe.
+// Runs grep -c -i -E kGrepPattern `file` directly with LC_ALL=C and times it
+// from the spawn to its exit; its output comes through a pipe.
 GrepRun TimeGrep(const std::string& file) {
-  std::string grep = "grep", count = "-c", ignore_case = "-i", extended = "-E", pattern = kGrepPattern,
-              target = file;
-  char* argv[] = {grep.data(), count.data(), ignore_case.data(), extended.data(), pattern.data(), target.data(),
-                  nullptr};
-  std::vector<std::string> env = CLocaleEnvironment();
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) Fail(2, std::string("pipe: ") + std::strerror(errno));
-  posix_spawn_file_actions_t actions;
-  ::posix_spawn_file_actions_init(&actions);
-  ::posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-
-  GrepRun run;
-  const Clock::time_point start = Clock::now();
-  pid_t pid = 0;
-  const int spawned = ::posix_spawnp(&pid, "grep", &actions, nullptr, argv, envp.data());
-  ::posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  if (spawned != 0) Fail(2, std::string("cannot run grep: ") + std::strerror(spawned));
-  std::string text;
-  char buffer[256];
-  ssize_t n;
-  while ((n = ::read(out[0], buffer, sizeof buffer)) != 0) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) Fail(2, std::string("waitpid: ") + std::strerror(errno));
-  }
-  run.seconds = Seconds(start, Clock::now());
-  ::close(out[0]);
+  const zorvel::bench::ProgramRun grep =
+      zorvel::bench::RunProgram({"grep", "-c", "-i", "-E", kGrepPattern, file}, {"LC_ALL=C"}, true);
+  if (!grep.error.empty()) Fail(2, grep.error);
   // grep -c exits 1 when it counts none.
-  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) Fail(2, "grep failed");
-  run.count = std::strtol(text.c_str(), nullptr, 10);
+  if (!WIFEXITED(grep.status) || WEXITSTATUS(grep.status) > 1) Fail(2, "grep failed");
+  GrepRun run;
+  run.seconds = grep.seconds;
+  run.count = std::strtol(grep.output.c_str(), nullptr, 10);
   return run;
 }
 
@@ -298,47 +237,39 @@ bool SelectionRight(const Rule& rule, const RecordingDialogs& dialogs, bool canc
   return right;
 }
 
-int Usage() {
-  std::fprintf(stderr, "usage: select_bench [--limit SECONDS] [TREE [FILES]]   (SECONDS 0, or 10 and more)\n");
-  return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  zorvel::bench::SetFailure("select_bench", [] {
+    if (!paths_file.empty()) ::unlink(paths_file.c_str());
+  });
+  zorvel::bench::UseOffscreenPlatformUnlessTold();
 
   QApplication app(argc, argv);
-  QStringList args = QCoreApplication::arguments();
-  args.removeFirst();
+  QStringList args = zorvel::bench::Arguments();
   double limit = kDefaultLimit;
   if (!args.isEmpty() && args[0] == QStringLiteral("--limit")) {
-    if (args.size() < 2) return Usage();
+    if (args.size() < 2) return Usage(kUsage);
     bool number = false;
     limit = args[1].toDouble(&number);
     // Above every goal, so a cancelled click is a miss.
-    if (!number || (limit != 0 && limit < 10)) return Usage();
+    if (!number || (limit != 0 && limit < 10)) return Usage(kUsage);
     args.remove(0, 2);
   }
-  if (args.size() > 2) return Usage();
-  std::string tree = !args.isEmpty() ? args[0].toLocal8Bit().toStdString() : std::string("/tmp/zorvel-select-tree");
-  while (tree.size() > 1 && tree.back() == '/') tree.pop_back();
+  if (args.size() > 2) return Usage(kUsage);
+  const std::string tree = zorvel::bench::WithoutTrailingSlashes(
+      !args.isEmpty() ? args[0].toLocal8Bit().toStdString() : "/tmp/zorvel-select-tree");
   long files = kDefaultFiles;
   if (args.size() > 1) {
     files = std::strtol(args[1].toLocal8Bit().constData(), nullptr, 10);
-    if (files < 1) return Usage();
+    if (files < 1) return Usage(kUsage);
   }
 
   zorvel::ui::InitializeApplication(app);
   zorvel::ui::CreateForms();
   RecordingDialogs dialogs;
   zorvel::ui::SetDialogs(&dialogs);
-  Form1->show();
-  const Clock::time_point give_up = Clock::now() + std::chrono::seconds(30);
-  while (!(Form1->windowHandle() != nullptr && Form1->windowHandle()->isExposed())) {
-    if (Clock::now() > give_up) Fail(2, "the main window was not exposed within 30 s");
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
+  zorvel::bench::ShowMainWindow();
   QCoreApplication::processEvents();
 
   // 1. The settings: the default lists unless start-up loaded some.
