@@ -247,7 +247,7 @@ void TForm1::CreateControls() {
 
 void TForm1::ConnectHandlers() {
   auto on_click = [this](QPushButton* button, void (TForm1::*handler)()) {
-    connect(button, &QPushButton::clicked, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
+    ConnectHandler(button, &QPushButton::clicked, this, handler);
   };
   on_click(Button1, &TForm1::Button1Click);
   on_click(Button2, &TForm1::Button2Click);
@@ -263,8 +263,7 @@ void TForm1::ConnectHandlers() {
   });
   on_click(Button10, &TForm1::Button10Click);
   on_click(Button11, &TForm1::Button11Click);
-  connect(ListBox1, &FileListBox::UserSelectionChanged, this,
-          [this] { Guarded([&] { ListBox1Click(); }); });
+  ConnectHandler(ListBox1, &FileListBox::UserSelectionChanged, this, &TForm1::ListBox1Click);
 }
 
 void TForm1::SetOperationState(QPushButton* button, bool idle) {

@@ -148,9 +148,9 @@ void TForm2::CreateControls() {
   setTabOrder(Button8, Button1);
   setTabOrder(Button1, Button2);
 
-  connect(Edit1, &QLineEdit::textChanged, this, [this] { Guarded([this] { Edit1Change(); }); });
+  ConnectHandler(Edit1, &QLineEdit::textChanged, this, &TForm2::Edit1Change);
   auto on_click = [this](QPushButton* button, void (TForm2::*handler)()) {
-    connect(button, &QPushButton::clicked, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
+    ConnectHandler(button, &QPushButton::clicked, this, handler);
   };
   on_click(Button1, &TForm2::Button1Click);
   on_click(Button2, &TForm2::Button2Click);

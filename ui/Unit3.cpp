@@ -52,7 +52,7 @@ TForm3::TForm3() : QDialog(nullptr) {
   Button1->setGeometry(104, 64, 75, 25);
   Button1->setAutoDefault(false);
   Button1->setFocus();
-  connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
+  ConnectHandler(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
 
   // An error of the creation handler is reported; the window is created anyway.
   Guarded([this] { FormCreate(); });

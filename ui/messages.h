@@ -2,6 +2,7 @@
 // them (and the folder dialog) pass, so tests can answer them.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <optional>
 #include <string>
@@ -91,6 +92,13 @@ bool Guarded(Handler&& handler) {
     ReportCurrentException();
     return false;
   }
+}
+
+// Connects `signal` of `sender` to the handler `handler` of `form`, run as a
+// guarded event handler.
+template <typename Sender, typename Signal, typename Form>
+void ConnectHandler(Sender* sender, Signal signal, Form* form, void (Form::*handler)()) {
+  QObject::connect(sender, signal, form, [form, handler] { Guarded([&] { (form->*handler)(); }); });
 }
 
 // Ends the program once no handler runs any more: at once from the message
