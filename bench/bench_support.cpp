@@ -35,10 +35,12 @@ std::vector<std::string> Environment(const std::vector<std::string>& settings) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string_view setting = *e;
-    const bool replaced = std::any_of(settings.begin(), settings.end(), [setting](const std::string& s) {
-      const std::string_view name = std::string_view(s).substr(0, s.find('='));
-      return setting.size() > name.size() && setting.substr(0, name.size()) == name && setting[name.size()] == '=';
-    });
+    const bool replaced =
+        std::any_of(settings.begin(), settings.end(), [setting](const std::string& s) {
+          const std::string_view name = std::string_view(s).substr(0, s.find('='));
+          return setting.size() > name.size() && setting.substr(0, name.size()) == name &&
+                 setting[name.size()] == '=';
+        });
     if (!replaced) env.emplace_back(setting);
   }
   env.insert(env.end(), settings.begin(), settings.end());
@@ -97,7 +99,8 @@ std::uint64_t SplitMix64(std::uint64_t& state) {
 }
 
 std::string RandomName(std::uint64_t& state) {
-  const int length = kMinNameLength + static_cast<int>(SplitMix64(state) % (kMaxNameLength - kMinNameLength + 1));
+  const int length =
+      kMinNameLength + static_cast<int>(SplitMix64(state) % (kMaxNameLength - kMinNameLength + 1));
   std::string name(static_cast<std::size_t>(length), ' ');
   for (char& c : name) c = kAlphabet[SplitMix64(state) % kAlphabetSize];
   return name;
@@ -132,8 +135,8 @@ long CountEntries(int dir_fd, const char* name) {
   return count;
 }
 
-ProgramRun RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& settings,
-                      bool capture_output) {
+ProgramRun RunProgram(const std::vector<std::string>& argv,
+                      const std::vector<std::string>& settings, bool capture_output) {
   ProgramRun run;
   std::vector<std::string> args = argv;
   std::vector<std::string> env = Environment(settings);
@@ -151,8 +154,8 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const std::vector<st
 
   const Clock::time_point start = Clock::now();
   pid_t pid = 0;
-  const int spawned = ::posix_spawnp(&pid, args[0].c_str(), capture_output ? &actions : nullptr, nullptr,
-                                     arg_pointers.data(), env_pointers.data());
+  const int spawned = ::posix_spawnp(&pid, args[0].c_str(), capture_output ? &actions : nullptr,
+                                     nullptr, arg_pointers.data(), env_pointers.data());
   ::posix_spawn_file_actions_destroy(&actions);
   if (capture_output) ::close(out[1]);
   if (spawned != 0) {

@@ -43,8 +43,9 @@ std::string RandomName(std::uint64_t& state);
 
 // `count` distinct names, each made by `make` from the generator `state`, in
 // the order made; a name made again is dropped and another one drawn.
-std::vector<std::string> DistinctNames(std::uint64_t state, long count,
-                                       const std::function<std::string(std::uint64_t&)>& make = RandomName);
+std::vector<std::string> DistinctNames(
+    std::uint64_t state, long count,
+    const std::function<std::string(std::uint64_t&)>& make = RandomName);
 
 // Entries other than "." and ".." of the folder `name`, relative to the open
 // folder `dir_fd` (AT_FDCWD: to the working folder), or -1.
@@ -61,7 +62,7 @@ struct ProgramRun {
 // process's environment with each of `settings` ("NAME=value") in place of
 // a setting of the same name, and waits for it. With `capture_output`, its
 // standard output comes back through a pipe.
-ProgramRun RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& settings = {},
-                      bool capture_output = false);
+ProgramRun RunProgram(const std::vector<std::string>& argv,
+                      const std::vector<std::string>& settings = {}, bool capture_output = false);
 
 }  // namespace zorvel::bench

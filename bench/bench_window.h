@@ -34,7 +34,9 @@ class StandInDialogs : public zorvel::ui::Dialogs {
     Heard(request);
     return request.yes_no ? question_answer_ : zorvel::ui::kIdOk;
   }
-  std::optional<QString> ChooseFolder(QWidget*, const QString&, const QString&) final { return std::nullopt; }
+  std::optional<QString> ChooseFolder(QWidget*, const QString&, const QString&) final {
+    return std::nullopt;
+  }
 
  protected:
   virtual void Heard(const zorvel::ui::MessageRequest& request) = 0;

@@ -89,7 +89,8 @@ void MakeFolderOfFiles(const std::string& path, const std::vector<std::string>& 
   const int dir_fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd < 0) Fail(2, "open " + path + ": " + std::strerror(errno));
   for (const std::string& name : names) {
-    const int fd = ::openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const int fd =
+        ::openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) Fail(2, "create " + path + "/" + name + ": " + std::strerror(errno));
     const std::string line = "Zorvel delete bench: " + name + "\n";
     if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
@@ -151,10 +152,13 @@ ZorvelRound DeleteThroughWindow(const std::string& folder, long files, YesDialog
   Form1->Edit1->setText(QString::fromLocal8Bit(folder));
   Form1->Button2->click();
   zorvel::ui::FileListBox* list = Form1->ListBox1;
-  if (list->Count() != files) Fail(2, "the search listed " + std::to_string(list->Count()) + " files");
+  if (list->Count() != files)
+    Fail(2, "the search listed " + std::to_string(list->Count()) + " files");
   list->SetRangeSelected(0, list->Count() - 1, true);
-  if (list->SelectedCount() != files) Fail(2, "select all left " + std::to_string(list->SelectedCount()) + " rows");
-  if (dialogs.questions + dialogs.deleted_reports + dialogs.others != 0) Fail(2, "the search showed a box");
+  if (list->SelectedCount() != files)
+    Fail(2, "select all left " + std::to_string(list->SelectedCount()) + " rows");
+  if (dialogs.questions + dialogs.deleted_reports + dialogs.others != 0)
+    Fail(2, "the search showed a box");
 
   search_start.reset();
   armed = true;
@@ -174,12 +178,15 @@ ZorvelRound DeleteThroughWindow(const std::string& folder, long files, YesDialog
   const long left = zorvel::bench::CountEntries(AT_FDCWD, folder.c_str());
   if (left != 0) wrong(std::to_string(left) + " files left in " + folder);
   if (dialogs.questions != files) wrong(std::to_string(dialogs.questions) + " questions");
-  if (dialogs.deleted_reports != files) wrong(std::to_string(dialogs.deleted_reports) + " \"削除しました。\" boxes");
+  if (dialogs.deleted_reports != files)
+    wrong(std::to_string(dialogs.deleted_reports) + " \"削除しました。\" boxes");
   if (dialogs.others != 0) {
     wrong(std::to_string(dialogs.others) + " other boxes, the first:");
-    for (const QString& text : dialogs.other_texts) std::printf("    %s\n", text.toStdString().c_str());
+    for (const QString& text : dialogs.other_texts)
+      std::printf("    %s\n", text.toStdString().c_str());
   }
-  if (list->Count() != 0) wrong("the list holds " + std::to_string(list->Count()) + " entries afterwards");
+  if (list->Count() != 0)
+    wrong("the list holds " + std::to_string(list->Count()) + " entries afterwards");
   const QString count_line = QString::fromUtf8(zorvel::CountLine(0));
   if (Form1->Edit2->text() != count_line) {
     wrong("the count line is \"" + Form1->Edit2->text().toStdString() + "\"");
@@ -199,8 +206,8 @@ int main(int argc, char** argv) {
   QStringList args = zorvel::bench::Arguments();
   const bool sync = args.removeAll(QStringLiteral("--sync")) > 0;
   if (args.size() > 2) return Usage(kUsage);
-  const std::string parent =
-      zorvel::bench::WithoutTrailingSlashes(!args.isEmpty() ? args[0].toLocal8Bit().toStdString() : "/tmp");
+  const std::string parent = zorvel::bench::WithoutTrailingSlashes(
+      !args.isEmpty() ? args[0].toLocal8Bit().toStdString() : "/tmp");
   long files = kDefaultFiles;
   if (args.size() > 1) {
     files = std::strtol(args[1].toLocal8Bit().constData(), nullptr, 10);
@@ -214,7 +221,8 @@ int main(int argc, char** argv) {
   QCoreApplication::processEvents();
 
   std::string work_template = parent + "/zorvel-delete-bench.XXXXXX";
-  if (::mkdtemp(work_template.data()) == nullptr) Fail(2, "mkdtemp " + work_template + ": " + std::strerror(errno));
+  if (::mkdtemp(work_template.data()) == nullptr)
+    Fail(2, "mkdtemp " + work_template + ": " + std::strerror(errno));
   work_folder = work_template;
 
   YesDialogs dialogs;
@@ -238,7 +246,8 @@ int main(int argc, char** argv) {
   for (int round = 1; round <= kRounds; ++round) {
     const std::string zorvel_folder = work_folder + "/zorvel-" + std::to_string(round);
     MakeFolderOfFiles(zorvel_folder, names, sync);
-    const ZorvelRound deleted = DeleteThroughWindow(zorvel_folder, files, dialogs, search_start, armed);
+    const ZorvelRound deleted =
+        DeleteThroughWindow(zorvel_folder, files, dialogs, search_start, armed);
     right = right && deleted.right;
     ::rmdir(zorvel_folder.c_str());
     loop_s.push_back(deleted.loop_s);
@@ -249,11 +258,12 @@ int main(int argc, char** argv) {
     const Clock::time_point rm_start = Clock::now();
     const bool removed = RemoveTree(rm_folder);
     const double rm_time = Seconds(rm_start, Clock::now());
-    if (!removed || ::access(rm_folder.c_str(), F_OK) == 0) Fail(2, "rm -r -f " + rm_folder + " failed");
+    if (!removed || ::access(rm_folder.c_str(), F_OK) == 0)
+      Fail(2, "rm -r -f " + rm_folder + " failed");
     rm_s.push_back(rm_time);
 
-    std::printf("round %d: loop %.3f s   total %.3f s   rm %.3f s   loop/rm %.2f\n", round, deleted.loop_s,
-                deleted.total_s, rm_time, deleted.loop_s / rm_time);
+    std::printf("round %d: loop %.3f s   total %.3f s   rm %.3f s   loop/rm %.2f\n", round,
+                deleted.loop_s, deleted.total_s, rm_time, deleted.loop_s / rm_time);
     std::fflush(stdout);
   }
 
@@ -267,15 +277,18 @@ int main(int argc, char** argv) {
   const double ratio = loop / rm;
   std::printf("\n");
   std::printf("files a round              %ld, all selected, Yes to every question\n", files);
-  std::printf("Zorvel deletion loop       %.3f s   (click to the closing search's start; median of %d)\n", loop,
-              kRounds);
+  std::printf(
+      "Zorvel deletion loop       %.3f s   (click to the closing search's start; median of %d)\n",
+      loop, kRounds);
   std::printf("  with the closing search  %.3f s   (click to return)\n", total);
-  std::printf("rm -r -f FOLDER            %.3f s   (also removes the folder; median of %d)\n", rm, kRounds);
+  std::printf("rm -r -f FOLDER            %.3f s   (also removes the folder; median of %d)\n", rm,
+              kRounds);
   std::printf("data written out           %s\n", sync ? "yes (--sync)" : "no");
   std::printf("ratio loop / rm            %.2f     goal <= %.0f   %s\n", ratio, kRatioGoal,
               Verdict(ratio <= kRatioGoal));
-  std::printf("result                     %s\n",
-              right ? "right (files gone, one question and one report a file, list empty)" : "WRONG");
+  std::printf(
+      "result                     %s\n",
+      right ? "right (files gone, one question and one report a file, list empty)" : "WRONG");
   std::fflush(stdout);
 
   zorvel::ui::DestroyForms();

@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
       .program = "make_bench_tree",
       .marker_title = "zorvel bench tree v1",
       .seed = 0x5a6f7276656c3031,  // fixed: the tree is the same on every run
-      .folder_name = [](long folder, long /*folders*/) { return zorvel::bench::NumberedFolder(folder); },
+      .folder_name = [](long folder,
+                        long /*folders*/) { return zorvel::bench::NumberedFolder(folder); },
       .file_name = zorvel::bench::RandomName,
   };
   return zorvel::bench::MakeTree(argc, argv, layout);

@@ -33,13 +33,13 @@ using zorvel::bench::SplitMix64;
 
 // One file in kMusicEvery gets a music extension.
 constexpr int kMusicEvery = 7;
-constexpr const char* kMusicExtensions[] = {".wav", ".wma", ".mp3", ".ogg", ".tta", ".ape", ".mid",
-                                            ".midi", ".aif", ".aiff", ".au", ".m4a", ".ac3", ".aac",
-                                            ".mpa", ".ra", ".rma", ".rmp", ".mka"};
+constexpr const char* kMusicExtensions[] = {
+    ".wav", ".wma", ".mp3", ".ogg", ".tta", ".ape", ".mid", ".midi", ".aif", ".aiff",
+    ".au",  ".m4a", ".ac3", ".aac", ".mpa", ".ra",  ".rma", ".rmp",  ".mka"};
 // The other files' endings; "" is a name without extension. Near misses of
 // the music list are in it on purpose.
-constexpr const char* kOtherEndings[] = {"",     ".txt", ".jpg", ".mp4",  ".tar.gz", ".mp33",
-                                         ".mp",  ".wav~", ".aiffx", ".m4", ".mp3.txt", ".TXT"};
+constexpr const char* kOtherEndings[] = {"",    ".txt",  ".jpg",   ".mp4", ".tar.gz",  ".mp33",
+                                         ".mp", ".wav~", ".aiffx", ".m4",  ".mp3.txt", ".TXT"};
 
 constexpr long kLongFolderEvery = 100;
 constexpr long kDottedFolderEvery = 50;
@@ -53,10 +53,11 @@ std::string FolderName(long folder, long folders) {
   if (folder % kLongFolderEvery == kLongFolderEvery - 1) {
     const long long_folders = std::max(1L, folders / kLongFolderEvery);
     const long nth = folder / kLongFolderEvery;
-    const int length = kMinLongFolder +
-                       static_cast<int>((kMaxLongFolder - kMinLongFolder) * nth / std::max(1L, long_folders - 1));
+    const int length = kMinLongFolder + static_cast<int>((kMaxLongFolder - kMinLongFolder) * nth /
+                                                         std::max(1L, long_folders - 1));
     text += '-';
-    for (int i = 0; static_cast<int>(text.size()) < length; ++i) text += static_cast<char>('a' + i % 26);
+    for (int i = 0; static_cast<int>(text.size()) < length; ++i)
+      text += static_cast<char>('a' + i % 26);
   } else if (folder % kDottedFolderEvery == kDottedFolderEvery / 2) {
     text += (folder / kDottedFolderEvery) % 2 == 0 ? ".mp3" : ".wav";
   }
@@ -70,7 +71,8 @@ std::string MixedCase(const char* ending, std::uint64_t& state) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     // Half the music names keep the list's lower case; the rest mix.
     if ((bits & 1) == 0) break;
-    if ((bits >> (i + 1)) & 1) text[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+    if ((bits >> (i + 1)) & 1)
+      text[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
   }
   return text;
 }

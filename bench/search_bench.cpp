@@ -94,12 +94,13 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   zorvel::ui::InitializeApplication(app);
   zorvel::ui::CreateForms();
-  const double start_ms = Seconds(main_entry, zorvel::bench::ShowMainWindow(/*painted=*/true)) * 1000.0;
+  const double start_ms =
+      Seconds(main_entry, zorvel::bench::ShowMainWindow(/*painted=*/true)) * 1000.0;
   const double start_peak_mb = PeakRssMb();
 
   const QStringList args = QCoreApplication::arguments();
-  const std::string tree =
-      zorvel::bench::WithoutTrailingSlashes(args.size() > 1 ? args[1].toStdString() : "/tmp/zorvel-bench-tree");
+  const std::string tree = zorvel::bench::WithoutTrailingSlashes(
+      args.size() > 1 ? args[1].toStdString() : "/tmp/zorvel-bench-tree");
   const std::string quoted = ShellQuoted(tree);
 
   // A folder the search cannot list would stop it with a message box: make
@@ -157,10 +158,11 @@ int main(int argc, char** argv) {
 
   // The result: the count line, the count, the order.
   bool right = true;
-  const QString count_line = QString::fromUtf8(zorvel::CountLine(static_cast<std::size_t>(expected)));
+  const QString count_line =
+      QString::fromUtf8(zorvel::CountLine(static_cast<std::size_t>(expected)));
   if (Form1->Edit2->text() != count_line) {
-    std::printf("WRONG: the count line is \"%s\", expected \"%s\"\n", Form1->Edit2->text().toStdString().c_str(),
-                count_line.toStdString().c_str());
+    std::printf("WRONG: the count line is \"%s\", expected \"%s\"\n",
+                Form1->Edit2->text().toStdString().c_str(), count_line.toStdString().c_str());
     right = false;
   }
   const int count = Form1->ListBox1->Count();
@@ -170,7 +172,8 @@ int main(int argc, char** argv) {
   }
   long unsorted = 0;
   for (int row = 1; row < count; ++row) {
-    if (zorvel::CompareEntries(Form1->ListBox1->EntryText(row - 1), Form1->ListBox1->EntryText(row)) > 0) {
+    if (zorvel::CompareEntries(Form1->ListBox1->EntryText(row - 1),
+                               Form1->ListBox1->EntryText(row)) > 0) {
       if (unsorted++ == 0) {
         std::printf("WRONG: rows %d and %d are out of order\n", row - 1, row);
       }
@@ -188,7 +191,8 @@ int main(int argc, char** argv) {
   std::printf("find | sort...\n");
   std::fflush(stdout);
   const Clock::time_point find_start = Clock::now();
-  const int status = std::system(("find " + quoted + " -type f | LC_ALL=C sort > /dev/null").c_str());
+  const int status =
+      std::system(("find " + quoted + " -type f | LC_ALL=C sort > /dev/null").c_str());
   const double find_s = Seconds(find_start, Clock::now());
   if (status != 0) Fail(2, "find | sort failed");
 
@@ -201,10 +205,12 @@ int main(int argc, char** argv) {
   std::printf("find | LC_ALL=C sort     %.3f s   (warm page cache, both)\n", find_s);
   std::printf("ratio search / find      %.2f     goal <= %.1f   %s\n", ratio, kRatioGoal,
               Verdict(ratio <= kRatioGoal));
-  std::printf("peak RSS after search    %.0f MB   goal <= %.0f MB  %s   (after start: %.0f MB;"
-              " find | sort ran in a child and does not count)\n",
-              peak_mb, kPeakGoalMb, Verdict(peak_mb <= kPeakGoalMb), start_peak_mb);
-  std::printf("result                   %s\n", right ? "right (count line, count, order)" : "WRONG");
+  std::printf(
+      "peak RSS after search    %.0f MB   goal <= %.0f MB  %s   (after start: %.0f MB;"
+      " find | sort ran in a child and does not count)\n",
+      peak_mb, kPeakGoalMb, Verdict(peak_mb <= kPeakGoalMb), start_peak_mb);
+  std::printf("result                   %s\n",
+              right ? "right (count line, count, order)" : "WRONG");
   std::fflush(stdout);
 
   zorvel::ui::DestroyForms();

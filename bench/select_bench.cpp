@@ -47,8 +47,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cerrno>
-#include <cstdarg>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,8 +81,8 @@ constexpr int kGrepRuns = 3;
 constexpr double kOneRoundAbove = 30.0;
 constexpr double kDefaultLimit = 120.0;  // seconds a click may take before it is cancelled
 
-constexpr double kSelectAllGoal = 1.0;  // seconds
-constexpr double kLongNameGoal = 1.0;   // seconds
+constexpr double kSelectAllGoal = 1.0;    // seconds
+constexpr double kLongNameGoal = 1.0;     // seconds
 constexpr double kMusicRatioGoal = 10.0;  // music rule / grep
 
 constexpr std::size_t kLongPath = 256;
@@ -90,11 +90,13 @@ const char* const kThresholdText = "256";
 
 // The default music list, written out here rather than taken from the
 // program, so the benchmark checks the program's list too.
-constexpr std::string_view kMusicExtensions[] = {".wav", ".wma", ".mp3", ".ogg", ".tta", ".ape", ".mid",
-                                                 ".midi", ".aif", ".aiff", ".au", ".m4a", ".ac3", ".aac",
-                                                 ".mpa", ".ra", ".rma", ".rmp", ".mka"};
-constexpr char kGrepPattern[] = "\\.(wav|wma|mp3|ogg|tta|ape|mid|midi|aif|aiff|au|m4a|ac3|aac|mpa|ra|rma|rmp|mka)$";
-constexpr char kUsage[] = "select_bench [--limit SECONDS] [TREE [FILES]]   (SECONDS 0, or 10 and more)";
+constexpr std::string_view kMusicExtensions[] = {
+    ".wav", ".wma", ".mp3", ".ogg", ".tta", ".ape", ".mid", ".midi", ".aif", ".aiff",
+    ".au",  ".m4a", ".ac3", ".aac", ".mpa", ".ra",  ".rma", ".rmp",  ".mka"};
+constexpr char kGrepPattern[] =
+    "\\.(wav|wma|mp3|ogg|tta|ape|mid|midi|aif|aiff|au|m4a|ac3|aac|mpa|ra|rma|rmp|mka)$";
+constexpr char kUsage[] =
+    "select_bench [--limit SECONDS] [TREE [FILES]]   (SECONDS 0, or 10 and more)";
 
 // The temporary file of paths, removed by Fail() too.
 std::string paths_file;
@@ -202,13 +204,14 @@ bool SelectionRight(const Rule& rule, const RecordingDialogs& dialogs, bool canc
     while (rows > 0 && !list->IsSelected(rows - 1)) --rows;
     expected_count = 0;
     for (int row = 0; row < rows; ++row) {
-      if (rule.expected.empty() || rule.expected[static_cast<std::size_t>(row)] != 0) ++expected_count;
+      if (rule.expected.empty() || rule.expected[static_cast<std::size_t>(row)] != 0)
+        ++expected_count;
     }
     *done = static_cast<double>(rows) / list->Count();
   }
   if (!dialogs.texts.empty()) {
-    Append(report, "  WRONG: %s showed %zu box(es), the first: %s\n", rule.name, dialogs.texts.size(),
-                dialogs.texts.front().toStdString().c_str());
+    Append(report, "  WRONG: %s showed %zu box(es), the first: %s\n", rule.name,
+           dialogs.texts.size(), dialogs.texts.front().toStdString().c_str());
     right = false;
   }
   if (!Form1->Button2->isEnabled() || Form1->Button10->isEnabled()) {
@@ -217,7 +220,8 @@ bool SelectionRight(const Rule& rule, const RecordingDialogs& dialogs, bool canc
   }
   const long selected = list->SelectedCount();
   if (selected != expected_count) {
-    Append(report, "  WRONG: %s selected %ld rows, expected %ld\n", rule.name, selected, expected_count);
+    Append(report, "  WRONG: %s selected %ld rows, expected %ld\n", rule.name, selected,
+           expected_count);
     right = false;
   }
   long wrong_rows = 0;
@@ -225,8 +229,8 @@ bool SelectionRight(const Rule& rule, const RecordingDialogs& dialogs, bool canc
     const bool want = rule.expected.empty() || rule.expected[static_cast<std::size_t>(row)] != 0;
     if (list->IsSelected(row) != want) {
       if (wrong_rows++ == 0) {
-        Append(report, "  WRONG: %s: row %d (%s) is %s\n", rule.name, row, std::string(list->EntryText(row)).c_str(),
-                    want ? "not selected" : "selected");
+        Append(report, "  WRONG: %s: row %d (%s) is %s\n", rule.name, row,
+               std::string(list->EntryText(row)).c_str(), want ? "not selected" : "selected");
       }
     }
   }
@@ -282,19 +286,23 @@ int main(int argc, char** argv) {
     zorvel::ui::AppendExtensionItems(Form2->ListBox3, zorvel::kDefaultVideoExtensions);
   }
   const std::vector<std::string> music_items = zorvel::ui::ExtensionItems(Form2->ListBox2);
-  const std::vector<std::string> wanted_items(std::begin(kMusicExtensions), std::end(kMusicExtensions));
+  const std::vector<std::string> wanted_items(std::begin(kMusicExtensions),
+                                              std::end(kMusicExtensions));
   if (music_items != wanted_items) {
     Fail(2, "the music list holds " + std::to_string(music_items.size()) +
                 " items that are not the 19 defaults (settings loaded at start-up?)");
   }
   Form2->Edit1->setText(QString::fromLatin1(kThresholdText));
-  if (Form2->Edit1->text() != QString::fromLatin1(kThresholdText)) Fail(2, "the threshold box refused \"256\"");
-  if (!dialogs.texts.empty()) Fail(2, "start-up showed a box: " + dialogs.texts.front().toStdString());
+  if (Form2->Edit1->text() != QString::fromLatin1(kThresholdText))
+    Fail(2, "the threshold box refused \"256\"");
+  if (!dialogs.texts.empty())
+    Fail(2, "start-up showed a box: " + dialogs.texts.front().toStdString());
 
   std::printf("tree: %s\n", tree.c_str());
-  std::printf("extension lists: %s; music list %zu items; threshold %s\n",
-              lists_empty ? "empty after start-up, filled with the defaults" : "as start-up left them",
-              music_items.size(), kThresholdText);
+  std::printf(
+      "extension lists: %s; music list %zu items; threshold %s\n",
+      lists_empty ? "empty after start-up, filled with the defaults" : "as start-up left them",
+      music_items.size(), kThresholdText);
   if (limit > 0) {
     std::printf("a click still running after %.0f s is cancelled (--limit 0: none)\n", limit);
   } else {
@@ -310,7 +318,8 @@ int main(int argc, char** argv) {
   Form1->Button2->click();
   const double search_s = Seconds(search_click, Clock::now());
   QCoreApplication::processEvents();
-  if (!dialogs.texts.empty()) Fail(2, "the search showed a box: " + dialogs.texts.front().toStdString());
+  if (!dialogs.texts.empty())
+    Fail(2, "the search showed a box: " + dialogs.texts.front().toStdString());
   zorvel::ui::FileListBox* list = Form1->ListBox1;
   const int count = list->Count();
   bool right = true;
@@ -324,7 +333,8 @@ int main(int argc, char** argv) {
 
   // 3. What the rules must select, from the listed paths.
   Rule select_all{"select all", Form1->Button9, {}, count, {}, 0};
-  Rule long_names{"long names", Form1->Button4, std::vector<char>(static_cast<std::size_t>(count)), 0, {}, 0};
+  Rule long_names{
+      "long names", Form1->Button4, std::vector<char>(static_cast<std::size_t>(count)), 0, {}, 0};
   Rule music{"music", Form1->Button7, std::vector<char>(static_cast<std::size_t>(count)), 0, {}, 0};
   for (int row = 0; row < count; ++row) {
     const std::string_view path = list->EntryText(row);
@@ -337,16 +347,18 @@ int main(int argc, char** argv) {
       ++music.expected_count;
     }
   }
-  std::printf("to select: %ld paths of %zu bytes or more, %ld music files\n", long_names.expected_count,
-              kLongPath, music.expected_count);
+  std::printf("to select: %ld paths of %zu bytes or more, %ld music files\n",
+              long_names.expected_count, kLongPath, music.expected_count);
   if (long_names.expected_count == 0) {
-    std::printf("NOTE: no path of this tree is %zu bytes long; the long-name rule has nothing to find"
-                " (make_select_tree makes a tree that has)\n",
-                kLongPath);
+    std::printf(
+        "NOTE: no path of this tree is %zu bytes long; the long-name rule has nothing to find"
+        " (make_select_tree makes a tree that has)\n",
+        kLongPath);
   }
   if (music.expected_count == 0) {
-    std::printf("NOTE: no name of this tree has a music extension; the music rule has nothing to find"
-                " (make_select_tree makes a tree that has)\n");
+    std::printf(
+        "NOTE: no name of this tree has a music extension; the music rule has nothing to find"
+        " (make_select_tree makes a tree that has)\n");
   }
   const std::string paths = WritePaths(list);
   std::fflush(stdout);
@@ -415,7 +427,8 @@ int main(int argc, char** argv) {
   ::unlink(paths.c_str());
   paths_file.clear();
   if (grep_count != music.expected_count) {
-    std::printf("WRONG: grep counted %ld music paths, the bench %ld\n", grep_count, music.expected_count);
+    std::printf("WRONG: grep counted %ld music paths, the bench %ld\n", grep_count,
+                music.expected_count);
     right = false;
   }
 
@@ -431,7 +444,8 @@ int main(int argc, char** argv) {
     std::string text;
     if (rule.done < 1.0) {
       char done[96];
-      std::snprintf(done, sizeof done, "cancelled by the limit, %.1f%% of the rows done", rule.done * 100);
+      std::snprintf(done, sizeof done, "cancelled by the limit, %.1f%% of the rows done",
+                    rule.done * 100);
       text = done;
     } else if (rule.seconds.size() == 1) {
       text = "one round: too slow for more";
@@ -441,24 +455,29 @@ int main(int argc, char** argv) {
     return text + "; " + std::to_string(rule.expected_count) + " to select; " +
            std::to_string(rule.selection_changes) + " selection changes";
   };
-  auto met = [](const Rule& rule, double goal) { return rule.done == 1.0 && Median(rule.seconds) < goal; };
+  auto met = [](const Rule& rule, double goal) {
+    return rule.done == 1.0 && Median(rule.seconds) < goal;
+  };
   const double ratio = Median(music.seconds) / grep_median;
   const bool music_met = music.done == 1.0 && ratio <= kMusicRatioGoal;
 
   std::printf("\n");
   std::printf("files listed                  %d   (search %.3f s)\n", count, search_s);
-  std::printf("select all (Button9)          %-11s goal < %.0f s      %s   (%s)\n", figure(select_all).c_str(),
-              kSelectAllGoal, Verdict(met(select_all, kSelectAllGoal)), note(select_all).c_str());
-  std::printf("long names (Button4)          %-11s goal < %.0f s      %s   (%s)\n", figure(long_names).c_str(),
-              kLongNameGoal, Verdict(met(long_names, kLongNameGoal)), note(long_names).c_str());
-  std::printf("music (Button7)               %-11s                         (%s)\n", figure(music).c_str(),
-              note(music).c_str());
+  std::printf("select all (Button9)          %-11s goal < %.0f s      %s   (%s)\n",
+              figure(select_all).c_str(), kSelectAllGoal, Verdict(met(select_all, kSelectAllGoal)),
+              note(select_all).c_str());
+  std::printf("long names (Button4)          %-11s goal < %.0f s      %s   (%s)\n",
+              figure(long_names).c_str(), kLongNameGoal, Verdict(met(long_names, kLongNameGoal)),
+              note(long_names).c_str());
+  std::printf("music (Button7)               %-11s                         (%s)\n",
+              figure(music).c_str(), note(music).c_str());
   char grep_figure[32];
   std::snprintf(grep_figure, sizeof grep_figure, "%.3f s", grep_median);
-  std::printf("grep -c -i -E (LC_ALL=C)      %-11s                         (median of %d; counted %ld)\n",
-              grep_figure, kGrepRuns, grep_count);
-  std::printf("ratio music / grep            %s%-10.1f goal <= %.0f     %s\n", music.done < 1.0 ? ">" : "", ratio,
-              kMusicRatioGoal, Verdict(music_met));
+  std::printf(
+      "grep -c -i -E (LC_ALL=C)      %-11s                         (median of %d; counted %ld)\n",
+      grep_figure, kGrepRuns, grep_count);
+  std::printf("ratio music / grep            %s%-10.1f goal <= %.0f     %s\n",
+              music.done < 1.0 ? ">" : "", ratio, kMusicRatioGoal, Verdict(music_met));
   std::printf("result                        %s\n",
               right ? "right (every row's flag after each rule, grep's count)" : "WRONG");
   std::fflush(stdout);

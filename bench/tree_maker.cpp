@@ -46,8 +46,8 @@ bool MakeDirectories(const char* program, const std::string& path) {
 
 // The names of folder `folder`'s files.
 std::vector<std::string> FileNames(const TreeLayout& layout, long folder, long files) {
-  return DistinctNames(layout.seed ^ (static_cast<std::uint64_t>(folder) * 0x2545f4914f6cdd1d), files,
-                       layout.file_name);
+  return DistinctNames(layout.seed ^ (static_cast<std::uint64_t>(folder) * 0x2545f4914f6cdd1d),
+                       files, layout.file_name);
 }
 
 }  // namespace
@@ -68,13 +68,14 @@ int MakeTree(int argc, char** argv, const TreeLayout& layout) {
   if (argc == 4) {
     folders = std::strtol(argv[2], nullptr, 10);
     files = std::strtol(argv[3], nullptr, 10);
-    if (folders <= 0 || folders > 10000 || files <= 0 || files > 100000) return Usage(usage.c_str());
+    if (folders <= 0 || folders > 10000 || files <= 0 || files > 100000)
+      return Usage(usage.c_str());
   }
 
   const std::string marker = root + ".complete";
   char layout_text[128];
-  std::snprintf(layout_text, sizeof layout_text, "%s: %ld folders x %ld files\n", layout.marker_title, folders,
-                files);
+  std::snprintf(layout_text, sizeof layout_text, "%s: %ld folders x %ld files\n",
+                layout.marker_title, folders, files);
   const std::string marker_text = layout_text;
 
   if (ReadFile(marker) == marker_text) {
@@ -108,21 +109,24 @@ int MakeTree(int argc, char** argv, const TreeLayout& layout) {
     for (long folder = next_folder++; folder < folders && !failed; folder = next_folder++) {
       const std::string name = layout.folder_name(folder, folders);
       if (::mkdirat(root_fd, name.c_str(), 0755) != 0 && errno != EEXIST) {
-        std::fprintf(stderr, "%s: mkdir %s/%s: %s\n", program, root.c_str(), name.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "%s: mkdir %s/%s: %s\n", program, root.c_str(), name.c_str(),
+                     std::strerror(errno));
         failed = true;
         return;
       }
       const int dir_fd = ::openat(root_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       if (dir_fd < 0) {
-        std::fprintf(stderr, "%s: open %s/%s: %s\n", program, root.c_str(), name.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "%s: open %s/%s: %s\n", program, root.c_str(), name.c_str(),
+                     std::strerror(errno));
         failed = true;
         return;
       }
       for (const std::string& file : FileNames(layout, folder, files)) {
-        const int fd = ::openat(dir_fd, file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        const int fd =
+            ::openat(dir_fd, file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd < 0) {
-          std::fprintf(stderr, "%s: create %s/%s/%s: %s\n", program, root.c_str(), name.c_str(), file.c_str(),
-                       std::strerror(errno));
+          std::fprintf(stderr, "%s: create %s/%s/%s: %s\n", program, root.c_str(), name.c_str(),
+                       file.c_str(), std::strerror(errno));
           failed = true;
           break;
         }
@@ -144,8 +148,8 @@ int MakeTree(int argc, char** argv, const TreeLayout& layout) {
   }
   ::close(root_fd);
   if (!exact) {
-    std::fprintf(stderr, "%s: %s holds entries of another layout; remove it and run again\n", program,
-                 root.c_str());
+    std::fprintf(stderr, "%s: %s holds entries of another layout; remove it and run again\n",
+                 program, root.c_str());
     return 1;
   }
 

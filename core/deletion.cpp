@@ -62,7 +62,8 @@ void DeleteListedPath(std::string_view path, DeletionPrompt& prompt, const Delet
     FileId taken;
     // A name counts as taken only by something that is not a folder; a folder
     // of that name makes the rename below fail, which ends the deletion.
-    if (LookUp(folder_fd.get(), target, &taken_by_folder, &taken).ok() && !taken_by_folder) continue;
+    if (LookUp(folder_fd.get(), target, &taken_by_folder, &taken).ok() && !taken_by_folder)
+      continue;
 
     if (hooks.before_rename) hooks.before_rename(folder_fd.get(), target);
     if (SysResult renamed = RenameNoReplace(folder_fd.get(), name.c_str(), target); !renamed.ok()) {
@@ -75,7 +76,8 @@ void DeleteListedPath(std::string_view path, DeletionPrompt& prompt, const Delet
     // Delete what was renamed, and only that.
     FileId renamed_id;
     SysResult check = LookUp(folder_fd.get(), target, &is_folder, &renamed_id);
-    if (check.ok() && (is_folder || !(renamed_id == listed))) check = SysResult::Failure(EEXIST, "fstatat", target);
+    if (check.ok() && (is_folder || !(renamed_id == listed)))
+      check = SysResult::Failure(EEXIST, "fstatat", target);
     if (!check.ok()) {
       prompt.Failed(check);
       return;

@@ -48,7 +48,7 @@ struct DeletionHooks {
 // The folders between it and the file are then opened without following
 // links, so a folder replaced by a link since the search cannot redirect the
 // deletion out of the searched tree: that is reported, and nothing changes.
-void DeleteListedPath(std::string_view path, DeletionPrompt& prompt, const DeletionHooks& hooks = {},
-                      std::string_view searched = {});
+void DeleteListedPath(std::string_view path, DeletionPrompt& prompt,
+                      const DeletionHooks& hooks = {}, std::string_view searched = {});
 
 }  // namespace zorvel

@@ -67,7 +67,9 @@ void EntryStore::Add(std::string_view path) {
 void EntryStore::Merge(std::vector<std::uint32_t>* insert_before) {
   if (insert_before != nullptr) insert_before->clear();
   if (pending_.empty()) return;
-  auto less = [this](std::uint32_t x, std::uint32_t y) { return CompareEntries(Text(x), Text(y)) < 0; };
+  auto less = [this](std::uint32_t x, std::uint32_t y) {
+    return CompareEntries(Text(x), Text(y)) < 0;
+  };
   std::sort(pending_.begin(), pending_.end(), less);
 
   std::vector<std::uint32_t> merged;
@@ -87,8 +89,8 @@ void EntryStore::Merge(std::vector<std::uint32_t>* insert_before) {
 
 std::size_t EntryStore::RowAfterMerge(std::size_t old_row,
                                       const std::vector<std::uint32_t>& insert_before) {
-  const auto moved = std::upper_bound(insert_before.begin(), insert_before.end(), old_row) -
-                     insert_before.begin();
+  const auto moved =
+      std::upper_bound(insert_before.begin(), insert_before.end(), old_row) - insert_before.begin();
   return old_row + static_cast<std::size_t>(moved);
 }
 

@@ -46,7 +46,8 @@ class EntryStore {
   void Merge(std::vector<std::uint32_t>* insert_before = nullptr);
 
   // The row an entry merged before the last Merge() moved to in it.
-  static std::size_t RowAfterMerge(std::size_t old_row, const std::vector<std::uint32_t>& insert_before);
+  static std::size_t RowAfterMerge(std::size_t old_row,
+                                   const std::vector<std::uint32_t>& insert_before);
 
  private:
   struct Ref {
@@ -67,9 +68,9 @@ class EntryStore {
 
   std::size_t capacity_;
   std::vector<Block> blocks_;
-  std::vector<Ref> refs_;              // by insertion id
-  std::vector<std::uint32_t> order_;   // merged ids, sorted
-  std::vector<std::uint32_t> pending_; // ids not merged yet
+  std::vector<Ref> refs_;               // by insertion id
+  std::vector<std::uint32_t> order_;    // merged ids, sorted
+  std::vector<std::uint32_t> pending_;  // ids not merged yet
 };
 
 }  // namespace zorvel

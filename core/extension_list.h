@@ -10,7 +10,8 @@
 namespace zorvel {
 
 // The default lists' texts, one definition each.
-inline constexpr std::string_view kDefaultImageExtensions = ".bmp.jpg.jpeg.png.gif.ani.cur.ico.tga.tif.tiff";
+inline constexpr std::string_view kDefaultImageExtensions =
+    ".bmp.jpg.jpeg.png.gif.ani.cur.ico.tga.tif.tiff";
 inline constexpr std::string_view kDefaultMusicExtensions =
     ".wav.wma.mp3.ogg.tta.ape.mid.midi.aif.aiff.au.m4a.ac3.aac.mpa.ra.rma.rmp.mka";
 inline constexpr std::string_view kDefaultVideoExtensions =

@@ -34,7 +34,8 @@ SysResult LookUpFileDetails(std::string_view path, FileDetails* details) {
   details->size = status.size;
   details->modified = {status.modified_seconds, status.modified_nanoseconds};
   details->created.reset();
-  if (status.has_birth) details->created = Timestamp{status.birth_seconds, status.birth_nanoseconds};
+  if (status.has_birth)
+    details->created = Timestamp{status.birth_seconds, status.birth_nanoseconds};
   return SysResult::Ok();
 }
 
@@ -68,13 +69,15 @@ std::string FormatFileSize(std::uint64_t size, std::string_view decimal) {
   // the separator when no fraction remains. Values here stay below 2e10, so
   // the general form never takes an exponent, but fixed is the fallback.
   char buffer[64];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+  auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
   std::string text(buffer, end);
   if (error != std::errc() || text.find('e') != std::string::npos) {
     auto fixed = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 0);
     text.assign(buffer, fixed.ptr);
   }
-  if (const auto point = text.find('.'); point != std::string::npos) text.replace(point, 1, decimal);
+  if (const auto point = text.find('.'); point != std::string::npos)
+    text.replace(point, 1, decimal);
   return text + unit;
 }
 

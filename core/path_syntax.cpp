@@ -34,7 +34,8 @@ std::string PathSyntax::WithTrailingSeparator(std::string_view path) const {
   return result;
 }
 
-bool SplitEntryPath(const PathSyntax& syntax, std::string_view path, std::string* folder, std::string* name) {
+bool SplitEntryPath(const PathSyntax& syntax, std::string_view path, std::string* folder,
+                    std::string* name) {
   const std::size_t separator = syntax.LastSeparator(path);
   if (separator == std::string_view::npos) {
     folder->assign(1, '.');
@@ -43,7 +44,8 @@ bool SplitEntryPath(const PathSyntax& syntax, std::string_view path, std::string
     folder->assign(path.data(), separator == 0 ? 1 : separator);
     name->assign(path.data() + separator + 1, path.size() - separator - 1);
   }
-  return path.find('\0') == std::string_view::npos && !name->empty() && *name != "." && *name != "..";
+  return path.find('\0') == std::string_view::npos && !name->empty() && *name != "." &&
+         *name != "..";
 }
 
 const PathSyntax& PosixPathSyntax() {

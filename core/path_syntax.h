@@ -39,7 +39,8 @@ struct PathSyntax {
 // "/" for a file of the root) and its name. False when the path names no file
 // a call can act on: empty, holding a NUL byte, ending in a separator, or
 // naming "." or "..".
-bool SplitEntryPath(const PathSyntax& syntax, std::string_view path, std::string* folder, std::string* name);
+bool SplitEntryPath(const PathSyntax& syntax, std::string_view path, std::string* folder,
+                    std::string* name);
 
 // "/" only, UTF-8 or any single-byte names: the platform this runs on.
 const PathSyntax& PosixPathSyntax();

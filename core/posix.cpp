@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
 #include <cstdio>
+#include <vector>
 
 #include "core/platform.h"
 #include "core/text.h"
@@ -25,7 +25,8 @@ std::string SystemErrorText(int error) {
   // The message locale is read once; "" takes it from the environment.
   static const locale_t messages = [] {
     locale_t l = ::newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-    return l != static_cast<locale_t>(0) ? l : ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return l != static_cast<locale_t>(0) ? l
+                                         : ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
   }();
   return TrimSystemErrorText(::strerror_l(error, messages));
 }
@@ -68,7 +69,8 @@ SysResult OpenFolderChain(std::string_view path, int flags, UniqueFd* out) {
     pos = end + 1;
   }
   constexpr int kSearchFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-  UniqueFd current(::open(text.front() == '/' ? "/" : ".", components.empty() ? flags : kSearchFlags));
+  UniqueFd current(
+      ::open(text.front() == '/' ? "/" : ".", components.empty() ? flags : kSearchFlags));
   if (!current.valid()) return SysResult::Failure(errno, "open", text);
   for (std::size_t i = 0; i < components.size(); ++i) {
     const int fd = ::openat(current.get(), components[i].c_str(),
@@ -104,7 +106,8 @@ SysResult OpenFolderBelow(int parent, std::string_view below, UniqueFd* out) {
       return SysResult::Failure(EINVAL, "openat", std::string(below));
     }
     // O_PATH with O_NOFOLLOW opens a link itself, which O_DIRECTORY refuses.
-    const int fd = ::openat(current.get(), component.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd =
+        ::openat(current.get(), component.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return SysResult::Failure(errno, "openat", std::string(below));
     current = UniqueFd(fd);
   }
@@ -113,10 +116,12 @@ SysResult OpenFolderBelow(int parent, std::string_view below, UniqueFd* out) {
 }
 
 SysResult LookUp(int folder, const char* name, bool* is_folder, FileId* id) {
-  struct stat st{};
-  if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return SysResult::Failure(errno, "fstatat", name);
+  struct stat st {};
+  if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return SysResult::Failure(errno, "fstatat", name);
   *is_folder = S_ISDIR(st.st_mode);
-  *id = FileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+  *id = FileId{static_cast<unsigned long long>(st.st_dev),
+               static_cast<unsigned long long>(st.st_ino)};
   return SysResult::Ok();
 }
 
@@ -135,8 +140,9 @@ SysResult RenameNoReplace(int folder, const char* from, const char* to) {
 }
 
 SysResult StatusOf(int folder, const char* name, FileStatus* status) {
-  struct statx st{};
-  if (::statx(folder, name, AT_SYMLINK_NOFOLLOW, STATX_SIZE | STATX_MTIME | STATX_BTIME, &st) != 0) {
+  struct statx st {};
+  if (::statx(folder, name, AT_SYMLINK_NOFOLLOW, STATX_SIZE | STATX_MTIME | STATX_BTIME, &st) !=
+      0) {
     return SysResult::Failure(errno, "statx", name);
   }
   status->size = st.stx_size;
@@ -199,7 +205,7 @@ SysResult ReplaceFileAtomically(const std::string& path, std::string_view conten
     ::unlink(temporary.c_str());
     return SysResult::Failure(error, call, path);
   };
-  struct stat old{};
+  struct stat old {};
   const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
   if (::fchmod(fd, mode) != 0) return fail("fchmod");
   std::size_t done = 0;
@@ -246,7 +252,7 @@ bool DirectoryListing::Next(std::string_view* name, bool* is_directory) {
   if (entry == nullptr) return false;
   *name = entry->d_name;
   if (entry->d_type == DT_UNKNOWN) {
-    struct stat st{};
+    struct stat st {};
     *is_directory = ::fstatat(::dirfd(dir_), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
                     S_ISDIR(st.st_mode);
   } else {

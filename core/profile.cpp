@@ -78,8 +78,8 @@ std::optional<std::string_view> KeyName(std::string_view line, std::size_t* valu
 struct Location {
   bool section_found = false;
   bool key_found = false;
-  std::size_t key_line = 0;       // the key's line, when found
-  std::size_t insert_after = 0;   // the section's last non-blank line, when found
+  std::size_t key_line = 0;      // the key's line, when found
+  std::size_t insert_after = 0;  // the section's last non-blank line, when found
 };
 
 Location Find(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
@@ -137,12 +137,13 @@ std::optional<std::string> ReadProfileValue(std::string_view content, std::strin
   std::size_t value_start = 0;
   KeyName(lines[where.key_line].text, &value_start);
   std::string_view value = lines[where.key_line].text.substr(value_start);
-  if (value.size() > ProfileFile::kMaxValueBytes) value = value.substr(0, ProfileFile::kMaxValueBytes);
+  if (value.size() > ProfileFile::kMaxValueBytes)
+    value = value.substr(0, ProfileFile::kMaxValueBytes);
   return std::string(value);
 }
 
-std::string WriteProfileValue(std::string_view content, std::string_view section, std::string_view key,
-                              std::string_view value) {
+std::string WriteProfileValue(std::string_view content, std::string_view section,
+                              std::string_view key, std::string_view value) {
   // A line break in the value would end its line and start another.
   value = value.substr(0, value.find_first_of("\r\n"));
   const std::string_view eol = content.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
@@ -160,7 +161,8 @@ std::string WriteProfileValue(std::string_view content, std::string_view section
   } else if (where.section_found) {
     const Line& after = lines[where.insert_after];
     updated.append(content.substr(0, after.end));
-    if (after.end == 0 || content[after.end - 1] != '\n') updated.append(LineEndAfter(updated, eol));
+    if (after.end == 0 || content[after.end - 1] != '\n')
+      updated.append(LineEndAfter(updated, eol));
     updated.append(key_line);
     updated.append(eol);
     updated.append(content.substr(after.end));
@@ -185,7 +187,8 @@ std::string ProfileFile::ReadString(std::string_view section, std::string_view k
   return ReadProfileValue(*content, section, key).value_or(std::string(default_value));
 }
 
-bool ProfileFile::ReadBool(std::string_view section, std::string_view key, bool default_value) const {
+bool ProfileFile::ReadBool(std::string_view section, std::string_view key,
+                           bool default_value) const {
   int error = 0;
   const auto content = ReadWholeFile(path_, &error);
   if (!content) return default_value;
@@ -195,7 +198,8 @@ bool ProfileFile::ReadBool(std::string_view section, std::string_view key, bool 
   return number ? *number != 0 : default_value;
 }
 
-void ProfileFile::WriteString(std::string_view section, std::string_view key, std::string_view value) const {
+void ProfileFile::WriteString(std::string_view section, std::string_view key,
+                              std::string_view value) const {
   int error = 0;
   const std::string content = ReadWholeFile(path_, &error).value_or(std::string());
   if (error != 0 && error != ENOENT) throw WriteError(path_);
@@ -215,7 +219,8 @@ std::string SettingsFilePath(std::string_view executable) {
   const std::size_t separator = NativePathSyntax().LastSeparator(executable);
   const std::size_t name_start = separator == std::string_view::npos ? 0 : separator + 1;
   const std::size_t dot = executable.rfind('.');
-  const std::size_t stem_end = (dot != std::string_view::npos && dot >= name_start) ? dot : executable.size();
+  const std::size_t stem_end =
+      (dot != std::string_view::npos && dot >= name_start) ? dot : executable.size();
   return std::string(executable.substr(0, stem_end)) + ".ini";
 }
 

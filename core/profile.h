@@ -23,7 +23,8 @@ class ProfileFile {
   // case; the first of duplicates counts), cut to kMaxValueBytes. A key present
   // with an empty value gives the empty text; a missing file, section or key
   // gives `default_value`.
-  std::string ReadString(std::string_view section, std::string_view key, std::string_view default_value) const;
+  std::string ReadString(std::string_view section, std::string_view key,
+                         std::string_view default_value) const;
 
   // The value read as an integer (decimal, or hexadecimal with "$", "0x", "0X";
   // blanks and a sign allowed): true when it is not 0. A missing key, an empty
@@ -50,8 +51,8 @@ std::optional<std::string> ReadProfileValue(std::string_view content, std::strin
                                             std::string_view key);
 // `content` with `key` of `section` set to `value` (cut before its first line
 // break, which a line cannot hold), every other line unchanged.
-std::string WriteProfileValue(std::string_view content, std::string_view section, std::string_view key,
-                              std::string_view value);
+std::string WriteProfileValue(std::string_view content, std::string_view section,
+                              std::string_view key, std::string_view value);
 
 // The settings file of the executable `executable`: its path with the file
 // name's extension (from the last "." after the last separator) replaced by

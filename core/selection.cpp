@@ -36,7 +36,9 @@ std::string_view EntryExtension(std::string_view path, const PathSyntax& syntax)
 bool ExtensionMatches(std::string_view extension, std::string_view item) {
   if (extension.size() != item.size()) return false;
   for (std::size_t i = 0; i < item.size(); ++i) {
-    if (Upper(static_cast<unsigned char>(extension[i])) != Upper(static_cast<unsigned char>(item[i]))) return false;
+    if (Upper(static_cast<unsigned char>(extension[i])) !=
+        Upper(static_cast<unsigned char>(item[i])))
+      return false;
   }
   return true;
 }

@@ -11,7 +11,8 @@ namespace zorvel {
 // The part of `path` from its last "." to the end, the "." included, when no
 // separator stands after that "."; otherwise empty. A byte that is the second
 // byte of a double-byte character is never taken for a separator.
-std::string_view EntryExtension(std::string_view path, const PathSyntax& syntax = NativePathSyntax());
+std::string_view EntryExtension(std::string_view path,
+                                const PathSyntax& syntax = NativePathSyntax());
 
 // True when `extension` and `item` have the same number of bytes and are
 // equal byte by byte with ASCII a-z taken as A-Z, wherever they stand.

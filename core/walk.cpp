@@ -70,7 +70,8 @@ void WalkFolder(std::string_view folder, WalkSink& sink) {
         sink.AddEntry(path);
       } else if (sink.IncludeSubfolders()) {
         UniqueFd fd;
-        SysResult opened = OpenSubdirectory(level.listing.fd(), path.c_str() + path.size() - name.size(), &fd);
+        SysResult opened =
+            OpenSubdirectory(level.listing.fd(), path.c_str() + path.size() - name.size(), &fd);
         opened.path = path;
         path.push_back(separator);
         // A folder that opened becomes the innermost level; this step of its

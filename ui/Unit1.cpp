@@ -1,6 +1,5 @@
 #include "ui/Unit1.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -10,13 +9,13 @@
 #include <QStyleFactory>
 
 #include "core/deletion.h"
-#include "core/file_info.h"
 #include "core/extension_list.h"
+#include "core/file_info.h"
 #include "core/integer.h"
 #include "core/profile.h"
-#include "core/version.h"
 #include "core/selection.h"
 #include "core/text.h"
+#include "core/version.h"
 #include "core/walk.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -63,7 +62,7 @@ class SearchSink : public WalkSink {
   bool IncludeSubfolders() override { return form_->CheckBox1->isChecked(); }
   void FolderError(const SysResult& failure) override { ShowSystemError(failure.error); }
   bool YieldAndTakeCancel() override {
-    form_->ListBox1->list()->FlushIfDue();
+    if (YieldDue()) form_->ListBox1->list()->FlushIfDue();
     return form_->YieldAndTakeCancel();
   }
 
@@ -88,15 +87,17 @@ QString FormatFileTime(const Timestamp& time) {
 class DeletionBoxes : public DeletionPrompt {
  public:
   bool Confirm(std::string_view path) override {
-    const QString text = Text("次のファイルを削除します。よろしいですか？") + QStringLiteral("\n\n") +
+    const QString text = Text("次のファイルを削除します。よろしいですか？") +
+                         QStringLiteral("\n\n") +
                          QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size()));
     return ProgramMessageBox(text, kMbQuestion) == kIdYes;
   }
   void Deleted() override { ProgramMessageBox(Text("削除しました。"), kMbInformation); }
   void Failed(const SysResult& failure) override { ShowSystemError(failure.error); }
   void NoFreeName() override {
-    ShowPlainMessage(Text("ファイル名を変更できませんでした。フォルダ内の1文字の名前（0～9、a～z）が"
-                          "すべて使われているため、このファイルは削除できません。"));
+    ShowPlainMessage(
+        Text("ファイル名を変更できませんでした。フォルダ内の1文字の名前（0～9、a～z）が"
+             "すべて使われているため、このファイルは削除できません。"));
   }
   void Refused() override {
     ShowPlainMessage(Text("このパスはファイルを指していないため、削除できません。"));
@@ -156,16 +157,20 @@ void TForm1::CreateControls() {
   Button11 = new QPushButton(Text("Ver"), this);
   Label6 = new QLabel(Text("検索フォルダ："), this);
 
-  const QList<QWidget*> named = {Edit1, Button1, Label1, CheckBox1, Button2, Button3, GroupBox1,
-                                 Button4, Button5, Button6, Button7, Button8, Button9, ListBox1,
-                                 GroupBox2, Label_FileSize, Label_CreateDate, Label_UpdateDate,
-                                 Edit2, Label5, Label4, Label3, Label2, Button10, Button11, Label6};
-  const char* names[] = {"Edit1", "Button1", "Label1", "CheckBox1", "Button2", "Button3",
-                         "GroupBox1", "Button4", "Button5", "Button6", "Button7", "Button8",
-                         "Button9", "ListBox1", "GroupBox2", "Label_FileSize", "Label_CreateDate",
-                         "Label_UpdateDate", "Edit2", "Label5", "Label4", "Label3", "Label2",
-                         "Button10", "Button11", "Label6"};
-  for (qsizetype i = 0; i < named.size(); ++i) named[i]->setObjectName(QString::fromLatin1(names[i]));
+  const QList<QWidget*> named = {
+      Edit1,     Button1,        Label1,           CheckBox1,        Button2, Button3, GroupBox1,
+      Button4,   Button5,        Button6,          Button7,          Button8, Button9, ListBox1,
+      GroupBox2, Label_FileSize, Label_CreateDate, Label_UpdateDate, Edit2,   Label5,  Label4,
+      Label3,    Label2,         Button10,         Button11,         Label6};
+  const char* names[] = {
+      "Edit1",          "Button1",          "Label1",           "CheckBox1", "Button2",
+      "Button3",        "GroupBox1",        "Button4",          "Button5",   "Button6",
+      "Button7",        "Button8",          "Button9",          "ListBox1",  "GroupBox2",
+      "Label_FileSize", "Label_CreateDate", "Label_UpdateDate", "Edit2",     "Label5",
+      "Label4",         "Label3",           "Label2",           "Button10",  "Button11",
+      "Label6"};
+  for (qsizetype i = 0; i < named.size(); ++i)
+    named[i]->setObjectName(QString::fromLatin1(names[i]));
 
   layout_ = new AnchorLayout(this, QSize(kDesignWidth, kDesignHeight));
   layout_->Add(Label6, QRect(8, 11, 73, 12));
@@ -225,8 +230,8 @@ void TForm1::CreateControls() {
   Edit2->setCursor(Qt::IBeamCursor);
   preview_ = new PreviewOverlay(Edit2);
 
-  for (QPushButton* button :
-       {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9, Button10, Button11}) {
+  for (QPushButton* button : {Button1, Button2, Button3, Button4, Button5, Button6, Button7,
+                              Button8, Button9, Button10, Button11}) {
     button->setAutoDefault(false);
     button->setDefault(false);
   }
@@ -239,9 +244,9 @@ void TForm1::CreateControls() {
 
   // Tab order: Edit1, Button1, CheckBox1, Button2, Button3, the operations
   // group (Button4, 6, 7, 8, 5, 9, 10), ListBox1, the information panel, Button11.
-  const QList<QWidget*> tab_order = {Edit1,   Button1, CheckBox1, Button2, Button3,
-                                     Button4, Button6, Button7,   Button8, Button5,
-                                     Button9, Button10, ListBox1, Button11};
+  const QList<QWidget*> tab_order = {Edit1,   Button1,  CheckBox1, Button2, Button3,
+                                     Button4, Button6,  Button7,   Button8, Button5,
+                                     Button9, Button10, ListBox1,  Button11};
   for (qsizetype i = 1; i < tab_order.size(); ++i) setTabOrder(tab_order[i - 1], tab_order[i]);
 }
 
@@ -267,7 +272,8 @@ void TForm1::ConnectHandlers() {
 }
 
 void TForm1::SetOperationState(QPushButton* button, bool idle) {
-  for (QPushButton* b : {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9}) {
+  for (QPushButton* b :
+       {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9}) {
     b->setEnabled(idle);
   }
   Button10->setEnabled(!idle);
@@ -426,14 +432,17 @@ void TForm1::SelectByExtensions(QListWidget* list) {
     return;
   }
   if (list->count() == 0) {
-    ProgramMessageBox(Text("拡張子が登録されていません。設定画面で該当する拡張子を登録してください。"), kMbWarning);
+    ProgramMessageBox(
+        Text("拡張子が登録されていません。設定画面で該当する拡張子を登録してください。"),
+        kMbWarning);
     return;
   }
   SetAllSelected(false);
   // The settings window cannot be opened while a rule runs, so its items are
   // read once.
   std::vector<std::string> items;
-  for (int i = 0; i < list->count(); ++i) items.push_back(list->item(i)->text().toLocal8Bit().toStdString());
+  for (int i = 0; i < list->count(); ++i)
+    items.push_back(list->item(i)->text().toLocal8Bit().toStdString());
   SelectionBatch batch(ListBox1, true);
   for (int index = 0; index < ListBox1->Count(); ++index) {
     const std::string_view extension = EntryExtension(ListBox1->EntryText(index));
@@ -463,7 +472,8 @@ void TForm1::Button9Click() {
 }
 
 void TForm1::ListBox1KeyDown(int key, Qt::KeyboardModifiers shift) {
-  if (Button2->isEnabled() && (shift & Qt::ControlModifier) && key == Qt::Key_A) SetAllSelected(true);
+  if (Button2->isEnabled() && (shift & Qt::ControlModifier) && key == Qt::Key_A)
+    SetAllSelected(true);
 }
 
 void TForm1::Button3Click() { Form2->exec(); }
@@ -501,8 +511,8 @@ void TForm1::ShowFileInfo(const std::string& path) {
     SetControlText(Edit2, QString());
     return;
   }
-  SetControlText(Label_FileSize,
-                 QString::fromStdString(FormatFileSize(details.size, QString(DecimalSymbol()).toStdString())));
+  SetControlText(Label_FileSize, QString::fromStdString(FormatFileSize(
+                                     details.size, QString(DecimalSymbol()).toStdString())));
   // Where the file system records no creation time, there is none to show.
   SetControlText(Label_CreateDate, details.created ? FormatFileTime(*details.created) : none);
   SetControlText(Label_UpdateDate, FormatFileTime(details.modified));

@@ -41,7 +41,8 @@ QLabel* MakeWrappedLabel(const char* text, QWidget* parent) {
 
 std::vector<std::string> ExtensionItems(const QListWidget* list) {
   std::vector<std::string> items;
-  for (int i = 0; i < list->count(); ++i) items.push_back(list->item(i)->text().toLocal8Bit().toStdString());
+  for (int i = 0; i < list->count(); ++i)
+    items.push_back(list->item(i)->text().toLocal8Bit().toStdString());
   return items;
 }
 
@@ -71,21 +72,24 @@ void TForm2::CreateControls() {
 
   GroupBox4 = new QGroupBox(Text("画像ファイル"), GroupBox1);
   ListBox1 = MakeExtensionList(GroupBox4);
-  Label5 = MakeWrappedLabel("このリストの拡張子を持つファイルを、画像ファイルとします。", GroupBox4);
+  Label5 =
+      MakeWrappedLabel("このリストの拡張子を持つファイルを、画像ファイルとします。", GroupBox4);
   Edit3 = new LimitedEdit(6, GroupBox4);
   Button3 = new QPushButton(Text("追加"), GroupBox4);
   Button4 = new QPushButton(Text("削除"), GroupBox4);
 
   GroupBox5 = new QGroupBox(Text("音楽ファイル"), GroupBox1);
   ListBox2 = MakeExtensionList(GroupBox5);
-  Label6 = MakeWrappedLabel("このリストの拡張子を持つファイルを、音楽ファイルとします。", GroupBox5);
+  Label6 =
+      MakeWrappedLabel("このリストの拡張子を持つファイルを、音楽ファイルとします。", GroupBox5);
   Edit4 = new LimitedEdit(0, GroupBox5);
   Button5 = new QPushButton(Text("追加"), GroupBox5);
   Button6 = new QPushButton(Text("削除"), GroupBox5);
 
   GroupBox6 = new QGroupBox(Text("動画ファイル"), GroupBox1);
   ListBox3 = MakeExtensionList(GroupBox6);
-  Label7 = MakeWrappedLabel("このリストの拡張子を持つファイルを、動画ファイルとします。", GroupBox6);
+  Label7 =
+      MakeWrappedLabel("このリストの拡張子を持つファイルを、動画ファイルとします。", GroupBox6);
   Edit5 = new LimitedEdit(0, GroupBox6);
   Button7 = new QPushButton(Text("追加"), GroupBox6);
   Button8 = new QPushButton(Text("削除"), GroupBox6);
@@ -94,12 +98,14 @@ void TForm2::CreateControls() {
   Button1 = new QPushButton(Text("設定完了"), this);
 
   const std::pair<QWidget*, const char*> names[] = {
-      {GroupBox1, "GroupBox1"}, {GroupBox3, "GroupBox3"}, {Edit1, "Edit1"},         {Label1, "Label1"},
-      {Label2, "Label2"},       {GroupBox4, "GroupBox4"}, {ListBox1, "ListBox1"},   {Label5, "Label5"},
-      {Edit3, "Edit3"},         {Button3, "Button3"},     {Button4, "Button4"},     {GroupBox5, "GroupBox5"},
-      {ListBox2, "ListBox2"},   {Label6, "Label6"},       {Edit4, "Edit4"},         {Button5, "Button5"},
-      {Button6, "Button6"},     {GroupBox6, "GroupBox6"}, {ListBox3, "ListBox3"},   {Label7, "Label7"},
-      {Edit5, "Edit5"},         {Button7, "Button7"},     {Button8, "Button8"},     {Button2, "Button2"},
+      {GroupBox1, "GroupBox1"}, {GroupBox3, "GroupBox3"}, {Edit1, "Edit1"},
+      {Label1, "Label1"},       {Label2, "Label2"},       {GroupBox4, "GroupBox4"},
+      {ListBox1, "ListBox1"},   {Label5, "Label5"},       {Edit3, "Edit3"},
+      {Button3, "Button3"},     {Button4, "Button4"},     {GroupBox5, "GroupBox5"},
+      {ListBox2, "ListBox2"},   {Label6, "Label6"},       {Edit4, "Edit4"},
+      {Button5, "Button5"},     {Button6, "Button6"},     {GroupBox6, "GroupBox6"},
+      {ListBox3, "ListBox3"},   {Label7, "Label7"},       {Edit5, "Edit5"},
+      {Button7, "Button7"},     {Button8, "Button8"},     {Button2, "Button2"},
       {Button1, "Button1"}};
   for (const auto& [widget, name] : names) widget->setObjectName(QString::fromLatin1(name));
 
@@ -134,7 +140,8 @@ void TForm2::CreateControls() {
   // Group titles sit on their frame line, as designed (see the main window).
   if (QStyle* framed = QStyleFactory::create(QStringLiteral("Windows"))) {
     framed->setParent(this);
-    for (QGroupBox* box : {GroupBox1, GroupBox3, GroupBox4, GroupBox5, GroupBox6}) box->setStyle(framed);
+    for (QGroupBox* box : {GroupBox1, GroupBox3, GroupBox4, GroupBox5, GroupBox6})
+      box->setStyle(framed);
   }
   // No default or cancel button: Enter and Escape do nothing of their own.
   for (QPushButton* b : {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8}) {
@@ -170,8 +177,8 @@ void TForm2::Edit1Change() {
 void TForm2::Button1Click() { close(); }
 
 void TForm2::Button2Click() {
-  if (ProgramMessageBox(Text("設定画面に表示されている全ての設定を初期化します。よろしいですか？"), kMbQuestion) !=
-      kIdYes) {
+  if (ProgramMessageBox(Text("設定画面に表示されている全ての設定を初期化します。よろしいですか？"),
+                        kMbQuestion) != kIdYes) {
     return;
   }
   SetControlText(Edit1, QStringLiteral("256"));
@@ -199,7 +206,9 @@ void TForm2::AddExtension(QListWidget* list, QLineEdit* edit) {
 
 void TForm2::RemoveSelectedExtensions(QListWidget* list) {
   if (list->selectedItems().isEmpty()) {
-    ProgramMessageBox(Text("拡張子が登録されていません。設定画面で該当する拡張子を登録してください。"), kMbWarning);
+    ProgramMessageBox(
+        Text("拡張子が登録されていません。設定画面で該当する拡張子を登録してください。"),
+        kMbWarning);
     return;
   }
   for (int index = 0; index < list->count(); ++index) {

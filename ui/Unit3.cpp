@@ -22,7 +22,8 @@ QString Decoded(const std::string& bytes) {
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           return std::toupper(static_cast<unsigned char>(x)) ==
+                  std::toupper(static_cast<unsigned char>(y));
          });
 }
 
@@ -77,14 +78,16 @@ void TForm3::FormCreate() {
   };
 
   if (ini->ReadString("Zorve", "SoftTitle", kProgramName) != kProgramName) {
-    discard_if_declined("これはZorveのiniファイルではありません。このiniファイルを使用しますか？",
-                        "はいを選択した場合：Zorveの動作が不安定になる可能性が高いです。",
-                        "いいえを選択した場合：このiniファイルは破棄され、Zorveは初期設定で起動します");
+    discard_if_declined(
+        "これはZorveのiniファイルではありません。このiniファイルを使用しますか？",
+        "はいを選択した場合：Zorveの動作が不安定になる可能性が高いです。",
+        "いいえを選択した場合：このiniファイルは破棄され、Zorveは初期設定で起動します");
   }
   if (ini->ReadString("Zorve", "Version", kVersion) != kVersion) {
-    discard_if_declined("このiniファイルは古いバージョンのものです。このiniファイルを使用しますか？",
-                        "はいを選択した場合：Zorveの動作が不安定になる可能性があります。",
-                        "いいえを選択した場合：このiniファイルは破棄され、Zorveは初期設定で起動します");
+    discard_if_declined(
+        "このiniファイルは古いバージョンのものです。このiniファイルを使用しますか？",
+        "はいを選択した場合：Zorveの動作が不安定になる可能性があります。",
+        "いいえを選択した場合：このiniファイルは破棄され、Zorveは初期設定で起動します");
   }
   SetControlText(Label2, Text("Version ") + Decoded(std::string(kVersion)));
 
@@ -112,6 +115,8 @@ void TForm3::LoadExtensionList(const ProfileFile& ini, QListWidget* list, std::s
   SplitExtensionList(list, ini.ReadString("FileOperation", key, default_text));
 }
 
-void TForm3::SplitExtensionList(QListWidget* list, std::string_view text) { AppendExtensionItems(list, text); }
+void TForm3::SplitExtensionList(QListWidget* list, std::string_view text) {
+  AppendExtensionItems(list, text);
+}
 
 }  // namespace zorvel::ui

@@ -10,7 +10,8 @@ LimitedEdit::LimitedEdit(int limit, QWidget* parent) : QLineEdit(parent), limit_
   // After every change the limit is the larger of the designed one and the
   // text's length, so a long text set by the program can still be edited
   // down, and typing never adds to it.
-  connect(this, &QLineEdit::textChanged, this, [this](const QString& text) { FitLimitTo(text.size()); });
+  connect(this, &QLineEdit::textChanged, this,
+          [this](const QString& text) { FitLimitTo(text.size()); });
 }
 
 void LimitedEdit::FitLimitTo(qsizetype length) {

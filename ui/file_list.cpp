@@ -36,7 +36,8 @@ int FileListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant FileListModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole) return {};
+  if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole)
+    return {};
   if (!index.isValid() || index.row() >= rowCount()) return {};
   const std::string_view text = store_.at(static_cast<std::size_t>(index.row()));
   return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
@@ -66,7 +67,8 @@ void FileListModel::Flush() {
   QModelIndexList after;
   after.reserve(before.size());
   for (const QModelIndex& index : before) {
-    const auto row = EntryStore::RowAfterMerge(static_cast<std::size_t>(index.row()), insert_before_);
+    const auto row =
+        EntryStore::RowAfterMerge(static_cast<std::size_t>(index.row()), insert_before_);
     after.push_back(createIndex(static_cast<int>(row), 0));
   }
   changePersistentIndexList(before, after);
@@ -102,7 +104,8 @@ FileListBox::FileListBox(QWidget* parent) : QListView(parent), model_(new FileLi
   // Model resets and flushes change the selection too; they are the program's.
   connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { ++program_changes_; });
   connect(model_, &QAbstractItemModel::modelReset, this, [this] { --program_changes_; });
-  connect(model_, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { ++program_changes_; });
+  connect(model_, &QAbstractItemModel::layoutAboutToBeChanged, this,
+          [this] { ++program_changes_; });
   connect(model_, &QAbstractItemModel::layoutChanged, this, [this] { --program_changes_; });
 }
 
@@ -155,7 +158,8 @@ void FileListBox::SetRangeSelected(int first, int last, bool selected) {
 
 void FileListBox::SetSelection(const QItemSelection& rows, bool selected) {
   ProgramSelection program(this);
-  selectionModel()->select(rows, selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+  selectionModel()->select(rows,
+                           selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
 }
 
 int FileListBox::CurrentRow() const {
@@ -182,8 +186,9 @@ void FileListBox::CommitSelection() {
 
 void FileListBox::ShowPassSelection(const QItemSelection& rows, bool selected) {
   ProgramSelection program(this);
-  selectionModel()->select(rows, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
-                                     QItemSelectionModel::Current);
+  selectionModel()->select(
+      rows, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                QItemSelectionModel::Current);
 }
 
 SelectionBatch::SelectionBatch(FileListBox* box, bool selected)
@@ -213,7 +218,8 @@ void SelectionBatch::CloseRun() {
 
 void SelectionBatch::ApplyIfDue() {
   // The list shows a pass's flags as often as it shows new entries.
-  if (flush_interval_ms > 0 && since_apply_.isValid() && since_apply_.elapsed() < flush_interval_ms) return;
+  if (flush_interval_ms > 0 && since_apply_.isValid() && since_apply_.elapsed() < flush_interval_ms)
+    return;
   Apply();
 }
 

@@ -23,11 +23,21 @@ class RealDialogs : public Dialogs {
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     switch (request.icon) {
-      case BoxIcon::kNone: box.setIcon(QMessageBox::NoIcon); break;
-      case BoxIcon::kWarning: box.setIcon(QMessageBox::Warning); break;
-      case BoxIcon::kQuestion: box.setIcon(QMessageBox::Question); break;
-      case BoxIcon::kInformation: box.setIcon(QMessageBox::Information); break;
-      case BoxIcon::kStop: box.setIcon(QMessageBox::Critical); break;
+      case BoxIcon::kNone:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+      case BoxIcon::kWarning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+      case BoxIcon::kQuestion:
+        box.setIcon(QMessageBox::Question);
+        break;
+      case BoxIcon::kInformation:
+        box.setIcon(QMessageBox::Information);
+        break;
+      case BoxIcon::kStop:
+        box.setIcon(QMessageBox::Critical);
+        break;
     }
     if (request.yes_no) {
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
@@ -38,7 +48,8 @@ class RealDialogs : public Dialogs {
     if (request.icon == BoxIcon::kNone) {
       // The plain dialog wraps its text at half the screen's width.
       if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        box.setStyleSheet(QStringLiteral("QLabel{max-width:%1px;}").arg(screen->geometry().width() / 2));
+        box.setStyleSheet(
+            QStringLiteral("QLabel{max-width:%1px;}").arg(screen->geometry().width() / 2));
       }
     }
     const int answer = box.exec();
@@ -46,9 +57,11 @@ class RealDialogs : public Dialogs {
     return kIdOk;
   }
 
-  std::optional<QString> ChooseFolder(QWidget* owner, const QString& title, const QString& start) override {
+  std::optional<QString> ChooseFolder(QWidget* owner, const QString& title,
+                                      const QString& start) override {
     // The desktop's own dialog where it offers one, Qt's otherwise.
-    const QString folder = QFileDialog::getExistingDirectory(owner, title, start, QFileDialog::ShowDirsOnly);
+    const QString folder =
+        QFileDialog::getExistingDirectory(owner, title, start, QFileDialog::ShowDirsOnly);
     if (folder.isEmpty()) return std::nullopt;
     return folder;
   }
@@ -71,23 +84,33 @@ void SetDialogs(Dialogs* dialogs) { installed = dialogs; }
 int ProgramMessageBox(const QString& text, unsigned flags) {
   MessageRequest request{QString::fromUtf16(kProgramCaption), text, BoxIcon::kNone, false};
   switch (flags) {
-    case kMbWarning: request.icon = BoxIcon::kWarning; break;
+    case kMbWarning:
+      request.icon = BoxIcon::kWarning;
+      break;
     case kMbQuestion:
       request.icon = BoxIcon::kQuestion;
       request.yes_no = true;
       break;
-    case kMbInformation: request.icon = BoxIcon::kInformation; break;
-    case kMbStop: request.icon = BoxIcon::kStop; break;
-    default: break;
+    case kMbInformation:
+      request.icon = BoxIcon::kInformation;
+      break;
+    case kMbStop:
+      request.icon = BoxIcon::kStop;
+      break;
+    default:
+      break;
   }
   return CurrentDialogs().ShowMessage(request);
 }
 
 void ShowPlainMessage(const QString& text) {
-  CurrentDialogs().ShowMessage({QString::fromUtf16(kApplicationTitle), text, BoxIcon::kNone, false});
+  CurrentDialogs().ShowMessage(
+      {QString::fromUtf16(kApplicationTitle), text, BoxIcon::kNone, false});
 }
 
-void ShowSystemError(int error) { ShowPlainMessage(QString::fromLocal8Bit(SystemErrorText(error))); }
+void ShowSystemError(int error) {
+  ShowPlainMessage(QString::fromLocal8Bit(SystemErrorText(error)));
+}
 
 void ShowGeneralError(const std::string& message) {
   CurrentDialogs().ShowMessage({QString::fromUtf16(kApplicationTitle),

@@ -45,7 +45,8 @@ class Dialogs {
   virtual int ShowMessage(const MessageRequest& request) = 0;
   // The system's folder dialog, opened on `start` (none when empty): the
   // chosen folder, or nothing on cancel.
-  virtual std::optional<QString> ChooseFolder(QWidget* owner, const QString& title, const QString& start) = 0;
+  virtual std::optional<QString> ChooseFolder(QWidget* owner, const QString& title,
+                                              const QString& start) = 0;
 };
 
 // The Dialogs in use: the real one unless a test installed its own.

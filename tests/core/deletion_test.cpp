@@ -39,7 +39,9 @@ class RecordingPrompt : public DeletionPrompt {
   void NoFreeName() override { ++no_free_name; }
   void Refused() override { ++refused; }
 
-  int reports() const { return deleted + static_cast<int>(failures.size()) + no_free_name + refused; }
+  int reports() const {
+    return deleted + static_cast<int>(failures.size()) + no_free_name + refused;
+  }
 };
 
 std::string ReadFile(const std::string& path) {
@@ -80,7 +82,8 @@ TEST_F(DeletionTest, NoLeavesEverythingAndReportsNothing) {
 
 TEST_F(DeletionTest, TakenNamesAreSkippedAndNeverReplaced) {
   // Files "0".."9" and "a" taken: the file goes through "b".
-  for (char c : std::string("0123456789a")) WriteFile(dir.Join(std::string(1, c)), std::string(1, c));
+  for (char c : std::string("0123456789a"))
+    WriteFile(dir.Join(std::string(1, c)), std::string(1, c));
   WriteFile(dir.Join("victim"), "v");
   std::string used;
   DeletionHooks hooks;
@@ -89,7 +92,8 @@ TEST_F(DeletionTest, TakenNamesAreSkippedAndNeverReplaced) {
   EXPECT_EQ(used, "b");
   EXPECT_EQ(prompt.deleted, 1);
   EXPECT_FALSE(Exists(dir.Join("victim")));
-  for (char c : std::string("0123456789a")) EXPECT_EQ(ReadFile(dir.Join(std::string(1, c))), std::string(1, c));
+  for (char c : std::string("0123456789a"))
+    EXPECT_EQ(ReadFile(dir.Join(std::string(1, c))), std::string(1, c));
 }
 
 TEST_F(DeletionTest, AFileNamedZeroIsItselfATakenName) {
@@ -118,7 +122,9 @@ TEST_F(DeletionTest, AFolderNamedZeroMakesTheRenameFailWithNoFurtherName) {
 TEST_F(DeletionTest, ANameTakenBetweenTheTestAndTheRenameIsNotReplaced) {
   WriteFile(dir.Join("f"), "mine");
   DeletionHooks hooks;
-  hooks.before_rename = [&](int, std::string_view target) { WriteFile(dir.Join(std::string(target)), "theirs"); };
+  hooks.before_rename = [&](int, std::string_view target) {
+    WriteFile(dir.Join(std::string(target)), "theirs");
+  };
   DeleteListedPath(dir.Join("f"), prompt, hooks);
   ASSERT_EQ(prompt.failures.size(), 1u);
   EXPECT_EQ(prompt.failures[0].error, EEXIST);
@@ -157,7 +163,7 @@ TEST_F(DeletionTest, AFileBeyondPathMaxIsDeletedAndItsSiblingsStay) {
   DeleteListedPath(deep, prompt);
   EXPECT_EQ(prompt.deleted, 1);
   EXPECT_TRUE(prompt.failures.empty());
-  struct stat st{};
+  struct stat st {};
   EXPECT_EQ(::fstatat(fd.get(), "sibling", &st, AT_SYMLINK_NOFOLLOW), 0);
   EXPECT_NE(::fstatat(fd.get(), "deep.bin", &st, AT_SYMLINK_NOFOLLOW), 0);
   EXPECT_NE(::fstatat(fd.get(), "0", &st, AT_SYMLINK_NOFOLLOW), 0);
@@ -215,7 +221,8 @@ TEST_F(DeletionTest, MissingFilesFoldersAndUnusablePaths) {
   EXPECT_TRUE(Exists(dir.Join("now-a-folder")));
   EXPECT_FALSE(Exists(dir.Join("0")));
 
-  for (const std::string& bad : {std::string(), dir.path() + "/", dir.Join(".."), dir.Join("a") + '\0' + "b"}) {
+  for (const std::string& bad :
+       {std::string(), dir.path() + "/", dir.Join(".."), dir.Join("a") + '\0' + "b"}) {
     RecordingPrompt p;
     DeleteListedPath(bad, p);
     EXPECT_EQ(p.refused, 1) << bad;

@@ -25,16 +25,17 @@ TEST(EntryOrder, FoldsAsciiLettersAndBreaksTiesByBytes) {
       {"/x/a.txt", "/x/B.txt", -1},
       {"/x/B.txt", "/x/b.txt", -1},  // equal when folded: bytes decide
       {"/x/b.txt", "/x/b.txt", 0},
-      {"/x/ab", "/x/a_b", 1},         // "_" sorts before letters
-      {"/x/a", "/x/a/b", -1},         // a prefix first
-      {"/x/a-b/c", "/x/a/c", -1},     // "-" (0x2D) before "/" (0x2F)
+      {"/x/ab", "/x/a_b", 1},      // "_" sorts before letters
+      {"/x/a", "/x/a/b", -1},      // a prefix first
+      {"/x/a-b/c", "/x/a/c", -1},  // "-" (0x2D) before "/" (0x2F)
       {"/long/common/prefix/of/many/bytes/Z", "/long/common/prefix/of/many/bytes/a", 1},
       {"/x/\xE3\x81\x82", "/x/z", 1},  // multi-byte after ASCII
   };
   for (const auto& c : cases) {
     const int got = CompareEntries(c.a, c.b);
     EXPECT_EQ((got > 0) - (got < 0), c.sign) << c.a << " vs " << c.b;
-    EXPECT_EQ(-((got > 0) - (got < 0)), (CompareEntries(c.b, c.a) > 0) - (CompareEntries(c.b, c.a) < 0));
+    EXPECT_EQ(-((got > 0) - (got < 0)),
+              (CompareEntries(c.b, c.a) > 0) - (CompareEntries(c.b, c.a) < 0));
   }
 }
 

@@ -54,7 +54,7 @@ TEST_F(FileInfoTest, DetailsOfAFileAndOfALinkItself) {
   FileDetails details;
   ASSERT_TRUE(LookUpFileDetails(dir.Join("f"), &details).ok());
   EXPECT_EQ(details.size, 1234u);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(dir.Join("f").c_str(), &st), 0);
   EXPECT_EQ(details.modified.seconds, st.st_mtim.tv_sec);
   if (details.created) {

@@ -124,9 +124,12 @@ TEST(SettingsSave, AWriteThatFailsMidwayLeavesTheOldFileWhole) {
 TEST(SettingsSave, DamagedFilesLoadWithoutACrashAndKeepWhatTheyCan) {
   std::string garbage;
   for (int i = 0; i < 4096; ++i) garbage.push_back(static_cast<char>((i * 7919) & 0xFF));
-  const std::string nul_bytes = std::string("[Folder]\nSelectFolder=/a\0b\n", 27) + std::string(10, '\0');
-  const std::string long_line = "[FileOperation]\nGraphicExtentionList=" + std::string(1 << 20, 'x') + "\n";
-  const std::string duplicates = "[Folder]\nSelectFolder=/first\n[Folder]\nSelectFolder=/second\nOnSubCheck=1\n";
+  const std::string nul_bytes =
+      std::string("[Folder]\nSelectFolder=/a\0b\n", 27) + std::string(10, '\0');
+  const std::string long_line =
+      "[FileOperation]\nGraphicExtentionList=" + std::string(1 << 20, 'x') + "\n";
+  const std::string duplicates =
+      "[Folder]\nSelectFolder=/first\n[Folder]\nSelectFolder=/second\nOnSubCheck=1\n";
   for (const std::string& content : {garbage, nul_bytes, long_line, duplicates}) {
     for (const char* section : {"Zorve", "Folder", "FileOperation"}) {
       for (const char* key : {"SoftTitle", "SelectFolder", "OnSubCheck", "GraphicExtentionList"}) {

@@ -32,11 +32,12 @@ class ProfileTest : public ::testing::Test {
 TEST_F(ProfileTest, ReadsGiveDefaultsEmptyValuesAndCutLongOnes) {
   const ProfileFile missing(Path());
   EXPECT_EQ(missing.ReadString("Folder", "SelectFolder", "dflt"), "dflt");
-  WriteFile(Path(), "; a comment\n[folder]\nSelectFolder=\nOther = spaced \n[FileOperation]\nlong=" +
-                        std::string(3000, 'v') + "\n[Folder]\nSelectFolder=second section ignored\n");
+  WriteFile(Path(),
+            "; a comment\n[folder]\nSelectFolder=\nOther = spaced \n[FileOperation]\nlong=" +
+                std::string(3000, 'v') + "\n[Folder]\nSelectFolder=second section ignored\n");
   const ProfileFile ini(Path());
   EXPECT_EQ(ini.ReadString("Folder", "selectfolder", "dflt"), "");  // present and empty
-  EXPECT_EQ(ini.ReadString("Folder", "Other", ""), " spaced ");  // bytes as they stand
+  EXPECT_EQ(ini.ReadString("Folder", "Other", ""), " spaced ");     // bytes as they stand
   EXPECT_EQ(ini.ReadString("Folder", "Missing", "dflt"), "dflt");
   EXPECT_EQ(ini.ReadString("Nowhere", "SelectFolder", "dflt"), "dflt");
   EXPECT_EQ(ini.ReadString("FileOperation", "long", ""), std::string(2047, 'v'));
@@ -46,8 +47,8 @@ TEST_F(ProfileTest, BooleansAreWholeNumbersNotZero) {
   static const struct {
     const char* value;
     bool expected;
-  } cases[] = {{"1", true},  {"2", true},  {"-1", true},   {"0x10", true}, {"$1", true}, {" 1", true},
-               {"0", false}, {"", false},  {"true", false}, {"1x", false}};
+  } cases[] = {{"1", true},  {"2", true},  {"-1", true}, {"0x10", true},  {"$1", true},
+               {" 1", true}, {"0", false}, {"", false},  {"true", false}, {"1x", false}};
   for (const auto& c : cases) {
     WriteFile(Path(), std::string("[Folder]\nOnSubCheck=") + c.value + "\n");
     EXPECT_EQ(ProfileFile(Path()).ReadBool("Folder", "OnSubCheck", false), c.expected) << c.value;
@@ -62,9 +63,10 @@ TEST_F(ProfileTest, ANewFileHoldsSectionsAndKeysInTheOrderOfTheWrites) {
   ini.WriteString("Folder", "SelectFolder", "/data/");
   ini.WriteBool("Folder", "OnSubCheck", true);
   ini.WriteString("FileOperation", "FileNameNum", "256");
-  EXPECT_EQ(Contents(Path()),
-            "[Zorve]\nSoftTitle=Zorvel\nVersion=0.1.2\n[Folder]\nSelectFolder=/data/\nOnSubCheck=1\n"
-            "[FileOperation]\nFileNameNum=256\n");
+  EXPECT_EQ(
+      Contents(Path()),
+      "[Zorve]\nSoftTitle=Zorvel\nVersion=0.1.2\n[Folder]\nSelectFolder=/data/\nOnSubCheck=1\n"
+      "[FileOperation]\nFileNameNum=256\n");
   EXPECT_EQ(ini.ReadString("Folder", "SelectFolder", ""), "/data/");
 }
 
@@ -76,9 +78,11 @@ TEST_F(ProfileTest, WritesLeaveEveryOtherLineByteForByteAndKeepCrlf) {
   ini.WriteString("zorve", "softtitle", "Zorvel");
   ini.WriteString("Zorve", "Version", "0.1.2");
   ini.WriteString("Folder", "SelectFolder", "\xE3\x81\x82\\odd bytes");
-  EXPECT_EQ(Contents(Path()),
-            "; kept comment\r\n[Zorve]\r\nsofttitle=Zorvel\r\nUnknown=x\r\nVersion=0.1.2\r\n\r\n[Extra]\r\n"
-            "key = v \r\n[Folder]\r\nSelectFolder=\xE3\x81\x82\\odd bytes\r\n");
+  EXPECT_EQ(
+      Contents(Path()),
+      "; kept "
+      "comment\r\n[Zorve]\r\nsofttitle=Zorvel\r\nUnknown=x\r\nVersion=0.1.2\r\n\r\n[Extra]\r\n"
+      "key = v \r\n[Folder]\r\nSelectFolder=\xE3\x81\x82\\odd bytes\r\n");
   EXPECT_EQ(ini.ReadString("Folder", "SelectFolder", ""), "\xE3\x81\x82\\odd bytes");
 }
 
@@ -110,7 +114,7 @@ TEST_F(ProfileTest, TheReplacementKeepsPermissionBitsAndLeavesNoTemporaryFile) {
   WriteFile(Path(), "[A]\nk=v\n");
   ASSERT_EQ(::chmod(Path().c_str(), 0600), 0);
   ProfileFile(Path()).WriteString("A", "k", "w");
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(Path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   int entries = 0;
@@ -122,7 +126,8 @@ TEST_F(ProfileTest, TheReplacementKeepsPermissionBitsAndLeavesNoTemporaryFile) {
 
 TEST(ProfileContent, ALineBreakNeverEntersTheFileAndLoneCarriageReturnsStayInTheirLine) {
   // A value cannot start a line of its own: it ends at its first line break.
-  const std::string injected = WriteProfileValue("", "Folder", "SelectFolder", "/x\n[Zorve]\nSoftTitle=evil");
+  const std::string injected =
+      WriteProfileValue("", "Folder", "SelectFolder", "/x\n[Zorve]\nSoftTitle=evil");
   EXPECT_EQ(injected, "[Folder]\nSelectFolder=/x\n");
   EXPECT_EQ(ReadProfileValue(injected, "Zorve", "SoftTitle"), std::nullopt);
   // The last line ends in a carriage return without a line feed: the new key

@@ -33,15 +33,10 @@ TEST(ExtensionMatches, SameLengthAndBytesWithAsciiLettersFolded) {
     const char* item;
     bool match;
   } cases[] = {
-      {".JPG", ".jpg", true},
-      {".jpeg", ".jpg", false},
-      {".gz", ".gz", true},
-      {".gz", ".tar", false},
-      {"", "", true},       // an empty item matches files without extension
-      {"", ".", false},
-      {".", ".", true},     // "." matches only a trailing dot
-      {".x", ".", false},
-      {".Ｊ", ".ｊ", false},  // full-width letters compare exactly
+      {".JPG", ".jpg", true}, {".jpeg", ".jpg", false}, {".gz", ".gz", true},
+      {".gz", ".tar", false}, {"", "", true},    // an empty item matches files without extension
+      {"", ".", false},       {".", ".", true},  // "." matches only a trailing dot
+      {".x", ".", false},     {".Ｊ", ".ｊ", false},  // full-width letters compare exactly
       {".mp3", ".MP3", true},
   };
   for (const auto& c : cases) {

@@ -25,17 +25,20 @@ TEST(SplitExtensionList, EveryDotStartsAnItem) {
       {"abc.def.gh", {".def", ".gh"}},
       {".bmp .jpg", {".bmp ", ".jpg"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(SplitExtensionList(c.text), c.items) << '"' << c.text << '"';
+  for (const auto& c : cases)
+    EXPECT_EQ(SplitExtensionList(c.text), c.items) << '"' << c.text << '"';
 }
 
 TEST(SplitExtensionList, DefaultsComeBackItemByItemAndJoinBackExactly) {
   const Items image = SplitExtensionList(kDefaultImageExtensions);
-  EXPECT_EQ(image, (Items{".bmp", ".jpg", ".jpeg", ".png", ".gif", ".ani", ".cur", ".ico", ".tga", ".tif", ".tiff"}));
+  EXPECT_EQ(image, (Items{".bmp", ".jpg", ".jpeg", ".png", ".gif", ".ani", ".cur", ".ico", ".tga",
+                          ".tif", ".tiff"}));
   EXPECT_EQ(SplitExtensionList(kDefaultMusicExtensions).size(), 19u);
   EXPECT_EQ(SplitExtensionList(kDefaultVideoExtensions).size(), 20u);
   EXPECT_EQ(SplitExtensionList(kDefaultMusicExtensions).back(), ".mka");
   EXPECT_EQ(SplitExtensionList(kDefaultVideoExtensions)[3], ".wm");
-  for (std::string_view text : {kDefaultImageExtensions, kDefaultMusicExtensions, kDefaultVideoExtensions}) {
+  for (std::string_view text :
+       {kDefaultImageExtensions, kDefaultMusicExtensions, kDefaultVideoExtensions}) {
     EXPECT_EQ(JoinExtensionList(SplitExtensionList(text)), text);
   }
   EXPECT_EQ(kDefaultImageExtensions.size(), 46u);

@@ -141,13 +141,14 @@ TEST_F(WalkTest, SymbolicLinksAreListedAsFilesAndNeverEntered) {
   ASSERT_EQ(::symlink("missing", dir.Join("broken").c_str()), 0);
   RecordingSink sink;
   WalkFolder(dir.path(), sink);
-  EXPECT_EQ(sink.EntrySet(), Under(dir, {"a.txt", ".hidden", "sub/b.txt", "sub/deeper/c.txt", "loop",
-                                         "to-sub", "broken"}));
+  EXPECT_EQ(sink.EntrySet(), Under(dir, {"a.txt", ".hidden", "sub/b.txt", "sub/deeper/c.txt",
+                                         "loop", "to-sub", "broken"}));
 }
 
 TEST_F(WalkTest, NamesAreKeptByteForByte) {
-  const std::string odd[] = {"\xFF\xFE-not-utf8", "line\nbreak", "back\\slash", "co:lon", "-dash",
-                             "日本語の名前.txt", std::string(255, 'n')};
+  const std::string odd[] = {
+      "\xFF\xFE-not-utf8", "line\nbreak",        "back\\slash", "co:lon", "-dash",
+      "日本語の名前.txt",  std::string(255, 'n')};
   for (const std::string& name : odd) WriteFile(dir.Join("odd/" + name));
   RecordingSink sink;
   WalkFolder(dir.Join("odd"), sink);
@@ -184,7 +185,8 @@ TEST_F(WalkTest, RelativeFolderTextGivesRelativeEntries) {
 
 TEST(WalkCancel, ACancelEndsOnlyTheFolderBeingWalked) {
   TempDir dir;
-  for (const char* f : {"r1", "a/a1", "a/b/b1", "a/b/c/c1", "a/b/c/c2", "a/b/c/c3"}) WriteFile(dir.Join(f));
+  for (const char* f : {"r1", "a/a1", "a/b/b1", "a/b/c/c1", "a/b/c/c2", "a/b/c/c3"})
+    WriteFile(dir.Join(f));
   RecordingSink sink;
   sink.on_add = [&](RecordingSink& s, std::string_view path) {
     if (path.find("/c/") != std::string_view::npos) s.cancel = true;

@@ -31,7 +31,7 @@ void EmptyFolder(int fd) {
     if (name != "." && name != "..") names.push_back(name);
   }
   for (const std::string& name : names) {
-    struct stat st{};
+    struct stat st {};
     if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (S_ISDIR(st.st_mode)) {
       ::fchmodat(fd, name.c_str(), 0700, 0);
@@ -49,14 +49,17 @@ void EmptyFolder(int fd) {
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/zorvel-test-XXXXXX";
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/zorvel-test-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp");
   path_ = pattern;
 }
 
 TempDir::~TempDir() { RemoveTree(path_); }
 
-std::string TempDir::Join(std::string_view relative) const { return path_ + "/" + std::string(relative); }
+std::string TempDir::Join(std::string_view relative) const {
+  return path_ + "/" + std::string(relative);
+}
 
 void MakeDirs(const std::string& path) {
   for (std::size_t pos = 1; pos <= path.size(); ++pos) {
@@ -72,7 +75,8 @@ void WriteFile(const std::string& path, std::string_view content) {
   if (slash != std::string::npos && slash > 0) MakeDirs(path.substr(0, slash));
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) Fail("open " + path);
-  if (!content.empty() && ::write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size())) {
+  if (!content.empty() &&
+      ::write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size())) {
     ::close(fd);
     Fail("write " + path);
   }
@@ -80,7 +84,7 @@ void WriteFile(const std::string& path, std::string_view content) {
 }
 
 bool Exists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 

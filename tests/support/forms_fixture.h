@@ -30,7 +30,8 @@ class FormsTest : public ::testing::Test {
   // The file list's entries, in list order, as byte strings.
   static std::vector<std::string> ListedEntries() {
     std::vector<std::string> rows;
-    for (int i = 0; i < Form1->ListBox1->Count(); ++i) rows.emplace_back(Form1->ListBox1->EntryText(i));
+    for (int i = 0; i < Form1->ListBox1->Count(); ++i)
+      rows.emplace_back(Form1->ListBox1->EntryText(i));
     return rows;
   }
 

@@ -25,7 +25,8 @@ int ScriptedDialogs::ShowMessage(const ui::MessageRequest& request) {
   return answer;
 }
 
-std::optional<QString> ScriptedDialogs::ChooseFolder(QWidget*, const QString& title, const QString& start) {
+std::optional<QString> ScriptedDialogs::ChooseFolder(QWidget*, const QString& title,
+                                                     const QString& start) {
   ++folder_dialogs_;
   last_folder_title_ = title;
   last_folder_start_ = start;

@@ -22,9 +22,13 @@ class ScriptedDialogs : public ui::Dialogs {
   ~ScriptedDialogs() override;
 
   // Answers for question boxes, taken in order; when none is left, Yes.
-  void AnswerQuestions(std::initializer_list<int> answers) { answers_.insert(answers_.end(), answers); }
+  void AnswerQuestions(std::initializer_list<int> answers) {
+    answers_.insert(answers_.end(), answers);
+  }
   // Runs for every box while it is "up" (before it returns).
-  void OnShow(std::function<void(const ui::MessageRequest&)> action) { on_show_ = std::move(action); }
+  void OnShow(std::function<void(const ui::MessageRequest&)> action) {
+    on_show_ = std::move(action);
+  }
   // The folder dialog's answer; nothing means cancel.
   void AnswerFolder(std::optional<QString> folder) { folder_ = std::move(folder); }
 
@@ -39,7 +43,8 @@ class ScriptedDialogs : public ui::Dialogs {
   QString last_folder_title() const { return last_folder_title_; }
 
   int ShowMessage(const ui::MessageRequest& request) override;
-  std::optional<QString> ChooseFolder(QWidget* owner, const QString& title, const QString& start) override;
+  std::optional<QString> ChooseFolder(QWidget* owner, const QString& title,
+                                      const QString& start) override;
   QString last_folder_start() const { return last_folder_start_; }
 
  private:

@@ -5,8 +5,8 @@
 #include <QApplication>
 
 #include "core/platform.h"
-#include "ui/app.h"
 #include "tests/support/scripted_dialogs.h"
+#include "ui/app.h"
 #include "ui/file_list.h"
 #include "ui/messages.h"
 

@@ -23,7 +23,8 @@ class DeletionWindowTest : public test::FormsTest {
     for (int row : rows) Form1->ListBox1->SetRangeSelected(row, row, true);
   }
   QString Confirmation(const char* name) const {
-    return Utf8("次のファイルを削除します。よろしいですか？\n\n") + QString::fromLocal8Bit(dir.Join(name));
+    return Utf8("次のファイルを削除します。よろしいですか？\n\n") +
+           QString::fromLocal8Bit(dir.Join(name));
   }
   TempDir dir;
 };
@@ -73,7 +74,8 @@ TEST_F(DeletionWindowTest, AnsweringNoChangesNothing) {
 
 TEST_F(DeletionWindowTest, SeveralEntriesAreConfirmedInListOrderThenTheListIsRebuilt) {
   std::vector<std::string> names;
-  for (int i = 0; i < 200; ++i) names.push_back("f" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i));
+  for (int i = 0; i < 200; ++i)
+    names.push_back("f" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i));
   for (const std::string& n : names) WriteFile(dir.Join(n));
   Form1->show();
   SearchFiles({});
@@ -87,13 +89,14 @@ TEST_F(DeletionWindowTest, SeveralEntriesAreConfirmedInListOrderThenTheListIsReb
   bool busy_at_confirm = true;
   dialogs.OnShow([&](const MessageRequest& r) {
     if (r.yes_no) {
-      busy_at_confirm &= Form1->Button5->text() == Utf8("削除中...") && Form1->Button10->isEnabled() &&
-                         !Form1->Button2->isEnabled();
+      busy_at_confirm &= Form1->Button5->text() == Utf8("削除中...") &&
+                         Form1->Button10->isEnabled() && !Form1->Button2->isEnabled();
     }
   });
   QTest::mouseClick(Form1->Button5, Qt::LeftButton);
-  EXPECT_EQ(dialogs.Texts(), (std::vector<QString>{Confirmation("f060"), Confirmation("f070"), Utf8("削除しました。"),
-                                                   Confirmation("f080"), Utf8("削除しました。")}));
+  EXPECT_EQ(dialogs.Texts(), (std::vector<QString>{Confirmation("f060"), Confirmation("f070"),
+                                                   Utf8("削除しました。"), Confirmation("f080"),
+                                                   Utf8("削除しました。")}));
   EXPECT_TRUE(busy_at_confirm);
   EXPECT_TRUE(Exists(dir.Join("f060")));
   EXPECT_FALSE(Exists(dir.Join("f070")));

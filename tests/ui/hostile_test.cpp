@@ -54,8 +54,9 @@ class HostileTest : public test::FormsTest {
 };
 
 TEST_F(HostileTest, BadNamesAreListedShownSelectedAndDeleted) {
-  const std::vector<std::string> names = {"line\nbreak", "back\\slash", "co:lon", "-dash", std::string(255, 'n'),
-                                          "\xFF\xFE-not-utf8", "日本語.txt"};
+  const std::vector<std::string> names = {"line\nbreak", "back\\slash",         "co:lon",
+                                          "-dash",       std::string(255, 'n'), "\xFF\xFE-not-utf8",
+                                          "日本語.txt"};
   for (const std::string& name : names) WriteFile(dir.Join("bad/" + name), name);
   WriteFile(dir.Join("keep/untouched"), "stay");
   Search(dir.Join("bad"));
@@ -64,7 +65,8 @@ TEST_F(HostileTest, BadNamesAreListedShownSelectedAndDeleted) {
     Form1->ListBox1->ClearSelection();
     Form1->ListBox1->SetRangeSelected(row, row, true);
     Form1->UpdateFileInfo();
-    const std::string name = std::string(Form1->ListBox1->EntryText(row)).substr(dir.Join("bad/").size());
+    const std::string name =
+        std::string(Form1->ListBox1->EntryText(row)).substr(dir.Join("bad/").size());
     EXPECT_TRUE(Form1->preview()->bytes().startsWith(QByteArray::fromStdString(name))) << name;
   }
   EXPECT_TRUE(dialogs.shown().empty());
@@ -90,7 +92,8 @@ TEST_F(HostileTest, FilesThatAreNotRegularAreListedAndNeverBlockThePanel) {
     GTEST_SKIP() << "making a device node needs CAP_MKNOD, which this run lacks";
   }
   Search(dir.path());
-  ASSERT_EQ(ListedEntries(), (std::vector<std::string>{dir.Join("fifo"), dir.Join("null-device"), dir.Join("sock")}));
+  ASSERT_EQ(ListedEntries(), (std::vector<std::string>{dir.Join("fifo"), dir.Join("null-device"),
+                                                       dir.Join("sock")}));
   for (int row = 0; row < 3; ++row) {
     Form1->ListBox1->ClearSelection();
     Form1->ListBox1->SetRangeSelected(row, row, true);

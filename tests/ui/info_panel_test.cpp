@@ -31,7 +31,8 @@ class InfoPanelTest : public test::FormsTest {
     Form1->UpdateFileInfo();
   }
   QStringList Labels() const {
-    return {Form1->Label_FileSize->text(), Form1->Label_CreateDate->text(), Form1->Label_UpdateDate->text()};
+    return {Form1->Label_FileSize->text(), Form1->Label_CreateDate->text(),
+            Form1->Label_UpdateDate->text()};
   }
   TempDir dir;
 };
@@ -57,11 +58,12 @@ TEST_F(InfoPanelTest, AUserClickShowsTheFilesSizeTimesAndFirstBytes) {
   const QRect row = Form1->ListBox1->visualRect(Form1->ListBox1->list()->index(0));
   QTest::mouseClick(Form1->ListBox1->viewport(), Qt::LeftButton, {}, row.center());
   EXPECT_EQ(Form1->Label_FileSize->text(), "1.5 KB");
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(dir.Join("a").c_str(), &st), 0);
   const QDateTime modified = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec).toLocalTime();
   const QString date = QLocale::system().toString(modified.date(), QLocale::ShortFormat);
-  EXPECT_TRUE(Form1->Label_UpdateDate->text().startsWith(date + ' ')) << Form1->Label_UpdateDate->text().toStdString();
+  EXPECT_TRUE(Form1->Label_UpdateDate->text().startsWith(date + ' '))
+      << Form1->Label_UpdateDate->text().toStdString();
   EXPECT_TRUE(Form1->Label_UpdateDate->text().contains(modified.time().toString("ss")));
   EXPECT_EQ(Form1->preview()->bytes(), QByteArray(std::string(260, 'a').c_str()));
   EXPECT_FALSE(Form1->preview()->isHidden());

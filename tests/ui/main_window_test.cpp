@@ -61,12 +61,18 @@ TEST_F(MainWindowTest, CaptionsStatesAndProperties) {
   EXPECT_EQ(Form1->windowTitle(), "Zorvel");
   EXPECT_EQ(QApplication::applicationName(), "Zorve FD");
   const std::pair<QAbstractButton*, const char*> captions[] = {
-      {Form1->Button1, "フォルダ選択"}, {Form1->Button2, "ファイル検索"},
-      {Form1->Button3, "設定"},        {Form1->Button4, "長いファイル名のみ選択"},
-      {Form1->Button5, "選択したファイルを削除"}, {Form1->Button6, "画像ファイルのみ選択"},
-      {Form1->Button7, "音楽ファイルのみ選択"},   {Form1->Button8, "動画ファイルのみ選択"},
-      {Form1->Button9, "全てのファイルを選択"},   {Form1->Button10, "キャンセル"},
-      {Form1->Button11, "Ver"},                  {Form1->CheckBox1, "サブフォルダ以下も検索"},
+      {Form1->Button1, "フォルダ選択"},
+      {Form1->Button2, "ファイル検索"},
+      {Form1->Button3, "設定"},
+      {Form1->Button4, "長いファイル名のみ選択"},
+      {Form1->Button5, "選択したファイルを削除"},
+      {Form1->Button6, "画像ファイルのみ選択"},
+      {Form1->Button7, "音楽ファイルのみ選択"},
+      {Form1->Button8, "動画ファイルのみ選択"},
+      {Form1->Button9, "全てのファイルを選択"},
+      {Form1->Button10, "キャンセル"},
+      {Form1->Button11, "Ver"},
+      {Form1->CheckBox1, "サブフォルダ以下も検索"},
   };
   for (const auto& [button, caption] : captions) EXPECT_EQ(button->text(), Utf8(caption));
   EXPECT_EQ(Form1->GroupBox1->title(), Utf8("ファイル操作"));
@@ -95,9 +101,9 @@ TEST_F(MainWindowTest, CaptionsStatesAndProperties) {
 }
 
 TEST_F(MainWindowTest, TabOrderFollowsTheDesign) {
-  const QWidget* expected[] = {Form1->Edit1,   Form1->Button1, Form1->CheckBox1, Form1->Button2,
-                               Form1->Button3, Form1->Button4, Form1->Button6,   Form1->Button7,
-                               Form1->Button8, Form1->Button5, Form1->Button9,   Form1->Button10,
+  const QWidget* expected[] = {Form1->Edit1,    Form1->Button1, Form1->CheckBox1, Form1->Button2,
+                               Form1->Button3,  Form1->Button4, Form1->Button6,   Form1->Button7,
+                               Form1->Button8,  Form1->Button5, Form1->Button9,   Form1->Button10,
                                Form1->ListBox1, Form1->Button11};
   for (std::size_t i = 1; i < std::size(expected); ++i) {
     const QWidget* next = expected[i - 1]->nextInFocusChain();
@@ -121,16 +127,18 @@ TEST_F(MainWindowTest, BusyStateDisablesOperationButtonsAndSetsCaptions) {
       {Form1->Button8, "選択中...", "動画ファイルを選択"},
       {Form1->Button9, "選択中...", "全てのファイルを選択"},
   };
-  QPushButton* operations[] = {Form1->Button1, Form1->Button2, Form1->Button3, Form1->Button4, Form1->Button5,
-                               Form1->Button6, Form1->Button7, Form1->Button8, Form1->Button9};
+  QPushButton* operations[] = {Form1->Button1, Form1->Button2, Form1->Button3,
+                               Form1->Button4, Form1->Button5, Form1->Button6,
+                               Form1->Button7, Form1->Button8, Form1->Button9};
   for (const auto& c : cases) {
-    const QString before_other = (c.button == Form1->Button2 ? Form1->Button4 : Form1->Button2)->text();
+    const QString before_other =
+        (c.button == Form1->Button2 ? Form1->Button4 : Form1->Button2)->text();
     Form1->SetOperationState(c.button, false);
     EXPECT_EQ(c.button->text(), Utf8(c.busy));
     for (QPushButton* b : operations) EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_TRUE(Form1->Button10->isEnabled());
-    EXPECT_TRUE(Form1->Edit1->isEnabled() && Form1->CheckBox1->isEnabled() && Form1->ListBox1->isEnabled() &&
-                Form1->Button11->isEnabled());
+    EXPECT_TRUE(Form1->Edit1->isEnabled() && Form1->CheckBox1->isEnabled() &&
+                Form1->ListBox1->isEnabled() && Form1->Button11->isEnabled());
     EXPECT_EQ((c.button == Form1->Button2 ? Form1->Button4 : Form1->Button2)->text(), before_other);
     Form1->SetOperationState(c.button, true);
     EXPECT_EQ(c.button->text(), Utf8(c.idle));

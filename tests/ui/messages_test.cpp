@@ -20,7 +20,8 @@ TEST(ProgramMessageBox, CaptionIconAndButtonsFollowTheFlags) {
   EXPECT_EQ(ProgramMessageBox("i", kMbInformation), kIdOk);
   const auto& shown = dialogs.shown();
   ASSERT_EQ(shown.size(), 4u);
-  const BoxIcon icons[] = {BoxIcon::kWarning, BoxIcon::kQuestion, BoxIcon::kQuestion, BoxIcon::kInformation};
+  const BoxIcon icons[] = {BoxIcon::kWarning, BoxIcon::kQuestion, BoxIcon::kQuestion,
+                           BoxIcon::kInformation};
   for (std::size_t i = 0; i < shown.size(); ++i) {
     EXPECT_EQ(shown[i].caption, "Zorvel");
     EXPECT_EQ(shown[i].icon, icons[i]);

@@ -93,7 +93,8 @@ TEST_F(SearchTest, UnreadableSubfoldersGiveOneReportEachWhileTheSearchRuns) {
   ::chmod(dir.Join("bad1").c_str(), 0);
   ::chmod(dir.Join("bad2").c_str(), 0);
   bool busy_during_report = true;
-  dialogs.OnShow([&](const MessageRequest&) { busy_during_report &= !Form1->Button2->isEnabled(); });
+  dialogs.OnShow(
+      [&](const MessageRequest&) { busy_during_report &= !Form1->Button2->isEnabled(); });
   {
     test::DropDacCapabilities unprivileged;
     Search(dir.path(), true);

@@ -27,7 +27,9 @@ class SelectionRulesTest : public test::FormsTest {
     }
     return rows;
   }
-  std::string Name(std::string_view path) const { return std::string(path.substr(dir.path().size() + 1)); }
+  std::string Name(std::string_view path) const {
+    return std::string(path.substr(dir.path().size() + 1));
+  }
   std::vector<std::string> SelectedNames() const {
     std::vector<std::string> names;
     for (const std::string& p : Selected()) names.push_back(Name(p));
@@ -90,8 +92,8 @@ TEST_F(SelectionRulesTest, EmptyListWarningsDifferByRule) {
 }
 
 TEST_F(SelectionRulesTest, ExtensionRulesMatchTheirListsItems) {
-  SearchFiles({"PHOTO.JPG", "photo.jpeg", "archive.tar.gz", "README", "dot.d/inner", "song.mp3", "clip.MKV",
-               "ends."});
+  SearchFiles({"PHOTO.JPG", "photo.jpeg", "archive.tar.gz", "README", "dot.d/inner", "song.mp3",
+               "clip.MKV", "ends."});
   SetItems(Form2->ListBox1, {".jpg", ".gz", ".jpg"});
   QTest::mouseClick(Form1->Button6, Qt::LeftButton);
   EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"archive.tar.gz", "PHOTO.JPG"}));
@@ -116,11 +118,13 @@ TEST_F(SelectionRulesTest, AnEmptyExtensionListWarnsInsideTheBusyStateThenCloses
   dialogs.OnShow([&](const MessageRequest&) { busy_at_warning = !Form1->Button6->isEnabled(); });
   QTest::mouseClick(Form1->Button6, Qt::LeftButton);
   EXPECT_EQ(dialogs.Texts(),
-            std::vector<QString>{Utf8("拡張子が登録されていません。設定画面で該当する拡張子を登録してください。")});
+            std::vector<QString>{
+                Utf8("拡張子が登録されていません。設定画面で該当する拡張子を登録してください。")});
   EXPECT_TRUE(busy_at_warning);
   EXPECT_TRUE(Form1->Button6->isEnabled());
   EXPECT_EQ(Selected().size(), 1u);  // no flag changed
-  EXPECT_FALSE(Form1->preview()->bytes().isEmpty());  // the closing steps ran: the panel shows the file
+  EXPECT_FALSE(
+      Form1->preview()->bytes().isEmpty());  // the closing steps ran: the panel shows the file
 }
 
 TEST_F(SelectionRulesTest, CancelDuringTheClearingEndsOnlyTheClearing) {
@@ -131,12 +135,13 @@ TEST_F(SelectionRulesTest, CancelDuringTheClearingEndsOnlyTheClearing) {
   SetItems(Form2->ListBox1, {".jpg"});
   // Press cancel at the first yield of the clearing.
   bool pressed = false;
-  QObject::connect(Form1->ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, Form1, [&] {
-    if (!pressed) {
-      pressed = true;
-      Form1->Button10Click();
-    }
-  });
+  QObject::connect(Form1->ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, Form1,
+                   [&] {
+                     if (!pressed) {
+                       pressed = true;
+                       Form1->Button10Click();
+                     }
+                   });
   QTest::mouseClick(Form1->Button6, Qt::LeftButton);
   // Row 0 was cleared before the cancel; the rest keep their flags, and the
   // pass then selected every .jpg.
@@ -182,7 +187,8 @@ TEST_F(SelectionRulesTest, CtrlAOnlyWhenIdleAndWithoutRefreshOrScroll) {
 
 TEST_F(SelectionRulesTest, TheCurrentEntryIsScrolledToTheTop) {
   std::vector<std::string> names;
-  for (int i = 0; i < 300; ++i) names.push_back((i < 10 ? "n00" : i < 100 ? "n0" : "n") + std::to_string(i));
+  for (int i = 0; i < 300; ++i)
+    names.push_back((i < 10 ? "n00" : i < 100 ? "n0" : "n") + std::to_string(i));
   names.push_back("z" + std::string(250, 'z'));
   SearchFiles(names);
   Form1->show();

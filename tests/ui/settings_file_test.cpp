@@ -68,11 +68,12 @@ TEST_F(SettingsFileTest, WithoutAFileEverythingIsDefaultNothingIsAskedOrCreated)
 TEST_F(SettingsFileTest, TheFirstCloseWritesTheFileTheNextStartReadsBack) {
   Start();
   EXPECT_TRUE(CloseMainWindow());
-  EXPECT_EQ(Saved(), "[Zorve]\nSoftTitle=Zorvel\nVersion=0.1.2\n[Folder]\nSelectFolder=\nOnSubCheck=0\n"
-                     "[FileOperation]\nFileNameNum=256\nGraphicExtentionList=" +
-                         std::string(kDefaultImageExtensions) + "\nMusicExtentionList=" +
-                         std::string(kDefaultMusicExtensions) + "\nMovieExtentionList=" +
-                         std::string(kDefaultVideoExtensions) + "\n");
+  EXPECT_EQ(Saved(),
+            "[Zorve]\nSoftTitle=Zorvel\nVersion=0.1.2\n[Folder]\nSelectFolder=\nOnSubCheck=0\n"
+            "[FileOperation]\nFileNameNum=256\nGraphicExtentionList=" +
+                std::string(kDefaultImageExtensions) +
+                "\nMusicExtentionList=" + std::string(kDefaultMusicExtensions) +
+                "\nMovieExtentionList=" + std::string(kDefaultVideoExtensions) + "\n");
   Form1->Edit1->setText(Utf8("/データ/"));
   Form1->CheckBox1->setChecked(true);
   Form2->Edit1->setText("1000");
@@ -89,7 +90,8 @@ TEST_F(SettingsFileTest, TheFirstCloseWritesTheFileTheNextStartReadsBack) {
 }
 
 TEST_F(SettingsFileTest, AForeignFileAsksFirstAndNoDiscardsIt) {
-  WriteFile(SettingsFile(), "[Zorve]\nSoftTitle=zorvel\nVersion=9.9\n[Folder]\nSelectFolder=/kept\n");
+  WriteFile(SettingsFile(),
+            "[Zorve]\nSoftTitle=zorvel\nVersion=9.9\n[Folder]\nSelectFolder=/kept\n");
   dialogs.AnswerQuestions({kIdNo});
   Start();
   EXPECT_EQ(dialogs.Texts(), std::vector<QString>{Utf8(kFirstQuestion)});
@@ -100,7 +102,9 @@ TEST_F(SettingsFileTest, AForeignFileAsksFirstAndNoDiscardsIt) {
 }
 
 TEST_F(SettingsFileTest, BothWrongAnsweredYesTwiceUsesTheFile) {
-  WriteFile(SettingsFile(), "[Zorve]\nSoftTitle=Other\nVersion=0.1.1\n[Folder]\nSelectFolder=/kept\nOnSubCheck=2\n");
+  WriteFile(
+      SettingsFile(),
+      "[Zorve]\nSoftTitle=Other\nVersion=0.1.1\n[Folder]\nSelectFolder=/kept\nOnSubCheck=2\n");
   Start();
   EXPECT_EQ(dialogs.Texts(), (std::vector<QString>{Utf8(kFirstQuestion), Utf8(kSecondQuestion)}));
   EXPECT_EQ(Form1->Edit1->text(), "/kept");
@@ -110,7 +114,8 @@ TEST_F(SettingsFileTest, BothWrongAnsweredYesTwiceUsesTheFile) {
 
 TEST_F(SettingsFileTest, AnotherVersionAsksTheSecondQuestionOnly) {
   for (const char* version : {"0.1.3", "0.0.9"}) {
-    WriteFile(SettingsFile(), std::string("[Zorve]\nVersion=") + version + "\n[Folder]\nSelectFolder=/x\n");
+    WriteFile(SettingsFile(),
+              std::string("[Zorve]\nVersion=") + version + "\n[Folder]\nSelectFolder=/x\n");
     dialogs.AnswerQuestions({kIdNo});
     Start();
     EXPECT_EQ(dialogs.Texts().back(), Utf8(kSecondQuestion)) << version;
@@ -122,7 +127,8 @@ TEST_F(SettingsFileTest, AnotherVersionAsksTheSecondQuestionOnly) {
 }
 
 TEST_F(SettingsFileTest, StoredListsThresholdAndMissingSections) {
-  WriteFile(SettingsFile(), "[FileOperation]\nGraphicExtentionList=\nMusicExtentionList=jpg\nFileNameNum=1000\n");
+  WriteFile(SettingsFile(),
+            "[FileOperation]\nGraphicExtentionList=\nMusicExtentionList=jpg\nFileNameNum=1000\n");
   Start();
   EXPECT_TRUE(dialogs.shown().empty());  // no Zorve section: no question
   EXPECT_TRUE(Items(Form2->ListBox1).isEmpty());
@@ -158,7 +164,8 @@ TEST_F(SettingsFileTest, AReadOnlyFileIsReportedAndTheWindowStaysOpen) {
     EXPECT_FALSE(CloseMainWindow());  // every close tries again
   }
   ASSERT_EQ(dialogs.Texts().size(), 2u);
-  EXPECT_EQ(dialogs.Texts()[0], QString::fromLocal8Bit(SettingsFile()) + Utf8(" に書き込めません."));
+  EXPECT_EQ(dialogs.Texts()[0],
+            QString::fromLocal8Bit(SettingsFile()) + Utf8(" に書き込めません."));
   EXPECT_EQ(dialogs.shown()[0].caption, "Zorve FD");
   EXPECT_TRUE(Form1->isVisible());
   EXPECT_EQ(Saved(), "[Zorve]\nSoftTitle=Zorvel\n");

@@ -60,8 +60,9 @@ TEST_F(SettingsWindowTest, AddingFromAnEmptyEntryBoxReportsTheRangeError) {
 }
 
 TEST_F(SettingsWindowTest, RemovingTakesEverySelectedItemAndWarnsWhenNoneIs) {
-  const std::pair<QListWidget*, QPushButton*> lists[] = {
-      {Form2->ListBox1, Form2->Button4}, {Form2->ListBox2, Form2->Button6}, {Form2->ListBox3, Form2->Button8}};
+  const std::pair<QListWidget*, QPushButton*> lists[] = {{Form2->ListBox1, Form2->Button4},
+                                                         {Form2->ListBox2, Form2->Button6},
+                                                         {Form2->ListBox3, Form2->Button8}};
   for (const auto& [list, remove] : lists) {
     SetItems(list, {".a", ".b", ".c", ".d", ".e"});
     QTest::mouseClick(remove, Qt::LeftButton);
@@ -70,7 +71,8 @@ TEST_F(SettingsWindowTest, RemovingTakesEverySelectedItemAndWarnsWhenNoneIs) {
     QTest::mouseClick(remove, Qt::LeftButton);
     EXPECT_EQ(Items(list), (QStringList{".b", ".e"}));
   }
-  const QString warning = Utf8("拡張子が登録されていません。設定画面で該当する拡張子を登録してください。");
+  const QString warning =
+      Utf8("拡張子が登録されていません。設定画面で該当する拡張子を登録してください。");
   EXPECT_EQ(dialogs.Texts(), std::vector<QString>(3, warning));
   EXPECT_EQ(dialogs.shown()[0].icon, BoxIcon::kWarning);
 }
@@ -87,7 +89,8 @@ TEST_F(SettingsWindowTest, ResetOnYesOnly) {
   EXPECT_EQ(Items(Form2->ListBox1), QStringList{".x"});
   QTest::mouseClick(Form2->Button2, Qt::LeftButton);
   EXPECT_EQ(dialogs.Texts(),
-            std::vector<QString>(2, Utf8("設定画面に表示されている全ての設定を初期化します。よろしいですか？")));
+            std::vector<QString>(
+                2, Utf8("設定画面に表示されている全ての設定を初期化します。よろしいですか？")));
   EXPECT_EQ(Form2->Edit1->text(), "256");
   EXPECT_EQ(Items(Form2->ListBox1), Of(kDefaultImageExtensions));
   EXPECT_EQ(Items(Form2->ListBox2), Of(kDefaultMusicExtensions));
