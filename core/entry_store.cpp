@@ -77,8 +77,22 @@ void EntryStore::Merge(std::vector<std::uint32_t>* insert_before) {
   if (insert_before != nullptr) insert_before->reserve(pending_.size());
   std::size_t i = 0;
   for (std::uint32_t id : pending_) {
-    // Equal texts keep the earlier (already merged) entry first.
-    while (i < order_.size() && !less(id, order_[i])) merged.push_back(order_[i++]);
+    // The old entries up to the first one after `id` go over as a block: a
+    // galloping search finds it in a few comparisons, as new entries land in
+    // a few stretches of the list. Equal texts keep the merged entry first.
+    std::size_t step = 1;
+    std::size_t low = i;
+    std::size_t high = i;
+    while (high < order_.size() && !less(id, order_[high])) {
+      low = high + 1;
+      high = i + step;
+      step *= 2;
+    }
+    high = std::min(high, order_.size());
+    const auto end = std::upper_bound(order_.begin() + static_cast<std::ptrdiff_t>(low),
+                                      order_.begin() + static_cast<std::ptrdiff_t>(high), id, less);
+    merged.insert(merged.end(), order_.begin() + static_cast<std::ptrdiff_t>(i), end);
+    i = static_cast<std::size_t>(end - order_.begin());
     if (insert_before != nullptr) insert_before->push_back(static_cast<std::uint32_t>(i));
     merged.push_back(id);
   }
