@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace zorvel {
 
@@ -15,6 +16,10 @@ std::string TrimSystemErrorText(std::string text);
 // empty and its last character is above "." (any character outside 0x00-0x2E,
 // so a multi-byte character always gets one).
 std::string WithReportPeriod(std::string message);
+
+// True when `a` and `b` are equal with ASCII letters taken without regard to
+// case (the rule for section, key and list names).
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 // "全 <count> ファイル", the line a search leaves in the content box.
 std::string CountLine(std::size_t count);

@@ -28,14 +28,6 @@ namespace zorvel::ui {
 
 namespace {
 
-QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
-
-QString Decoded(const std::string& bytes) {
-  return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-std::string Encoded(const QString& text) { return text.toLocal8Bit().toStdString(); }
-
 // The busy caption and the caption on the return to idle of each operation.
 struct OperationCaptions {
   const char* busy;
@@ -87,9 +79,8 @@ QString FormatFileTime(const Timestamp& time) {
 class DeletionBoxes : public DeletionPrompt {
  public:
   bool Confirm(std::string_view path) override {
-    const QString text = Text("次のファイルを削除します。よろしいですか？") +
-                         QStringLiteral("\n\n") +
-                         QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size()));
+    const QString text =
+        Text("次のファイルを削除します。よろしいですか？") + QStringLiteral("\n\n") + Decoded(path);
     return ProgramMessageBox(text, kMbQuestion) == kIdYes;
   }
   void Deleted() override { ProgramMessageBox(Text("削除しました。"), kMbInformation); }
@@ -403,7 +394,7 @@ void TForm1::Button4Click() {
       const std::size_t length = ListBox1->EntryText(index).size();
       const QString text = Form2->Edit1->text();
       if (!converted || text != threshold_text) {
-        threshold = StrToInt(text.toLocal8Bit().toStdString());
+        threshold = StrToInt(Encoded(text));
         threshold_text = text;
         converted = true;
       }
@@ -440,9 +431,7 @@ void TForm1::SelectByExtensions(QListWidget* list) {
   SetAllSelected(false);
   // The settings window cannot be opened while a rule runs, so its items are
   // read once.
-  std::vector<std::string> items;
-  for (int i = 0; i < list->count(); ++i)
-    items.push_back(list->item(i)->text().toLocal8Bit().toStdString());
+  const std::vector<std::string> items = ExtensionItems(list);
   SelectionBatch batch(ListBox1, true);
   for (int index = 0; index < ListBox1->Count(); ++index) {
     const std::string_view extension = EntryExtension(ListBox1->EntryText(index));

@@ -16,8 +16,6 @@ namespace zorvel::ui {
 
 namespace {
 
-QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
-
 QListWidget* MakeExtensionList(QWidget* parent) {
   auto* list = new QListWidget(parent);
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -41,14 +39,13 @@ QLabel* MakeWrappedLabel(const char* text, QWidget* parent) {
 
 std::vector<std::string> ExtensionItems(const QListWidget* list) {
   std::vector<std::string> items;
-  for (int i = 0; i < list->count(); ++i)
-    items.push_back(list->item(i)->text().toLocal8Bit().toStdString());
+  for (int i = 0; i < list->count(); ++i) items.push_back(Encoded(list->item(i)->text()));
   return items;
 }
 
 void AppendExtensionItems(QListWidget* list, std::string_view text) {
   for (const std::string& item : SplitExtensionList(text)) {
-    list->addItem(QString::fromLocal8Bit(item.data(), static_cast<qsizetype>(item.size())));
+    list->addItem(Decoded(item));
   }
 }
 
@@ -170,7 +167,7 @@ void TForm2::CreateControls() {
 }
 
 void TForm2::Edit1Change() {
-  const std::int32_t value = StrToInt(Edit1->text().toLocal8Bit().toStdString());
+  const std::int32_t value = StrToInt(Encoded(Edit1->text()));
   if (value < 0) SetControlText(Edit1, QStringLiteral("0"));
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/extension_list.h"
 #include "core/profile.h"
+#include "core/text.h"
 #include "core/version.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -11,23 +12,6 @@
 #include "ui/messages.h"
 
 namespace zorvel::ui {
-
-namespace {
-
-QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
-
-QString Decoded(const std::string& bytes) {
-  return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) ==
-                  std::toupper(static_cast<unsigned char>(y));
-         });
-}
-
-}  // namespace
 
 TForm3::TForm3() : QDialog(nullptr) {
   setWindowTitle(Text("Zorvel - バージョン情報"));

@@ -3,8 +3,19 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <string>
+#include <string_view>
 
 namespace zorvel::ui {
+
+// A text of the program's own (UTF-8 source text).
+inline QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+// Bytes of the file system or the settings file, decoded for display.
+inline QString Decoded(std::string_view bytes) {
+  return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+// Text typed or shown, encoded as bytes.
+inline std::string Encoded(const QString& text) { return text.toLocal8Bit().toStdString(); }
 
 // A line edit whose length limit binds typing only: text set by the program
 // is kept whole, however long, and typing cannot make the text longer than

@@ -1,5 +1,7 @@
 #include "ui/file_list.h"
 
+#include "ui/controls.h"
+
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <algorithm>
@@ -40,7 +42,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
     return {};
   if (!index.isValid() || index.row() >= rowCount()) return {};
   const std::string_view text = store_.at(static_cast<std::size_t>(index.row()));
-  return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+  return Decoded(text);
 }
 
 void FileListModel::FlushIfDue() {
