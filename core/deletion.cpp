@@ -10,24 +10,83 @@ namespace zorvel {
 namespace {
 
 // Opens the folder `folder` of an entry found under `searched`: the searched
-// folder as its text says, the rest without following links.
-SysResult OpenEntryFolder(const std::string& folder, std::string_view searched, UniqueFd* out) {
-  if (!searched.empty()) {
-    const std::string prefix = NativePathSyntax().WithTrailingSeparator(searched);
+// folder as its text says, provided it is still the folder that was listed,
+// and the rest without following links. Sets `*replaced` when the text now
+// names another folder; nothing is opened then.
+SysResult OpenEntryFolder(const std::string& folder, const SearchedFolder* searched, UniqueFd* out,
+                          bool* replaced) {
+  *replaced = false;
+  if (searched != nullptr && !searched->path.empty()) {
+    const std::string prefix = NativePathSyntax().WithTrailingSeparator(searched->path);
     const std::string folder_slash = NativePathSyntax().WithTrailingSeparator(folder);
     if (folder_slash.starts_with(prefix)) {
       UniqueFd root;
-      if (SysResult opened = OpenFolderForCalls(searched, &root); !opened.ok()) return opened;
+      if (SysResult opened = OpenFolderForCalls(searched->path, &root); !opened.ok()) return opened;
+      if (searched->known) {
+        FileId now;
+        if (SysResult id = IdentityOf(root.get(), &now); !id.ok()) return id;
+        if (!(now == searched->id)) {
+          *replaced = true;
+          return SysResult::Ok();
+        }
+      }
       return OpenFolderBelow(root.get(), std::string_view(folder_slash).substr(prefix.size()), out);
     }
   }
   return OpenFolderForCalls(folder, out);
 }
 
+// Whether `name` in `folder` is, right now, the file `id`.
+bool Holds(int folder, const char* name, const FileId& id) {
+  bool is_folder = false;
+  FileId found;
+  return LookUp(folder, name, &is_folder, &found).ok() && !is_folder && found == id;
+}
+
+// Gives the confirmed file `name` of `folder`, whose identity is `listed`,
+// the free short name `target`, never replacing any other file.
+SysResult MoveToShortName(int folder, const std::string& name, const char* target,
+                          const FileId& listed, const DeletionHooks& hooks) {
+  SysResult renamed = RenameNoReplace(folder, name.c_str(), target);
+  if (renamed.ok() || (renamed.error != EINVAL && renamed.error != ENOSYS)) return renamed;
+
+  // No rename that refuses to replace: a hard link refuses an existing target
+  // as well, and the old name goes once the new one holds the file.
+  SysResult linked = LinkNoReplace(folder, name.c_str(), target);
+  if (linked.ok()) {
+    if (hooks.after_link) hooks.after_link(folder, target);
+    // Another process may have put an unconfirmed file under the old name in
+    // the meantime; that file is left alone, and the confirmed one now has
+    // only its short name.
+    if (!Holds(folder, name.c_str(), listed)) return SysResult::Ok();
+    if (SysResult removed = RemoveFile(folder, name.c_str()); !removed.ok()) {
+      if (Holds(folder, target, listed)) RemoveFile(folder, target);  // back to its one name
+      removed.call = "unlinkat";
+      return removed;
+    }
+    return SysResult::Ok();
+  }
+  if (linked.error != EPERM && linked.error != EOPNOTSUPP && linked.error != EMLINK) return linked;
+
+  // No hard links either: reserve the short name by creating it (which fails
+  // when it is taken), then rename over the reservation, the one file that a
+  // plain rename may replace here. The reservation is held open, so a file
+  // put in its place cannot have its identity.
+  UniqueFd reservation;
+  FileId reserved;
+  if (SysResult created = CreateExclusive(folder, target, &reservation, &reserved); !created.ok())
+    return created;
+  if (hooks.after_reserve) hooks.after_reserve(folder, target);
+  if (!Holds(folder, target, reserved)) return SysResult::Failure(EEXIST, "renameat", name);
+  SysResult moved = RenameReplacing(folder, name.c_str(), target);
+  if (!moved.ok() && Holds(folder, target, reserved)) RemoveFile(folder, target);
+  return moved;
+}
+
 }  // namespace
 
 void DeleteListedPath(std::string_view path, DeletionPrompt& prompt, const DeletionHooks& hooks,
-                      std::string_view searched) {
+                      const SearchedFolder* searched) {
   if (!prompt.Confirm(path)) return;
 
   std::string folder;
@@ -38,9 +97,14 @@ void DeleteListedPath(std::string_view path, DeletionPrompt& prompt, const Delet
   }
 
   UniqueFd folder_fd;
-  if (SysResult opened = OpenEntryFolder(folder, searched, &folder_fd); !opened.ok()) {
+  bool replaced = false;
+  if (SysResult opened = OpenEntryFolder(folder, searched, &folder_fd, &replaced); !opened.ok()) {
     opened.path = std::string(path);
     prompt.Failed(opened);
+    return;
+  }
+  if (replaced) {
+    prompt.SearchedFolderReplaced();
     return;
   }
 
@@ -66,7 +130,8 @@ void DeleteListedPath(std::string_view path, DeletionPrompt& prompt, const Delet
       continue;
 
     if (hooks.before_rename) hooks.before_rename(folder_fd.get(), target);
-    if (SysResult renamed = RenameNoReplace(folder_fd.get(), name.c_str(), target); !renamed.ok()) {
+    if (SysResult renamed = MoveToShortName(folder_fd.get(), name, target, listed, hooks);
+        !renamed.ok()) {
       renamed.path = std::string(path);
       prompt.Failed(renamed);
       return;

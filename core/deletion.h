@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "core/platform.h"
@@ -33,22 +34,47 @@ class DeletionPrompt {
   // The path names nothing a file call can act on (empty, a NUL byte, no file
   // name): the file system was not touched.
   virtual void Refused() = 0;
+  // The searched folder's text now names another folder than the one that
+  // was listed (it was moved away and something, a link say, put in its
+  // place): nothing was touched.
+  virtual void SearchedFolderReplaced() = 0;
+};
+
+// The folder a list was filled from: its text as the user gave it, and the
+// identity of the folder that text named when it was listed.
+struct SearchedFolder {
+  std::string path;
+  FileId id;
+  bool known = false;  // false when nothing was listed
 };
 
 // Points at which tests step in between the calls; the program passes none.
 struct DeletionHooks {
   std::function<void(int folder_fd, std::string_view target)> before_rename;
   std::function<void(int folder_fd, std::string_view target)> after_rename;
+  // Where the file system has no rename that refuses to replace: after the
+  // second name is made by a hard link, and after the target name is reserved.
+  std::function<void(int folder_fd, std::string_view target)> after_link;
+  std::function<void(int folder_fd, std::string_view target)> after_reserve;
 };
 
 // Runs the whole sequence for the entry `path`. Every outcome is reported
 // through `prompt`; a No ends it silently.
 //
-// `searched` is the folder the entry was found under (empty when unknown).
-// The folders between it and the file are then opened without following
-// links, so a folder replaced by a link since the search cannot redirect the
-// deletion out of the searched tree: that is reported, and nothing changes.
+// `searched` is the folder the entry was found under (null when unknown).
+// Its text must still name the very folder that was listed (a link the user
+// typed is followed, as the search followed it), and the folders between it
+// and the file are opened without following links: neither a searched
+// folder swapped for another nor a folder below it replaced by a link can
+// redirect the deletion out of the listed tree. That is reported, and nothing
+// changes.
+//
+// Where the file system has no rename that refuses to replace, the file gets
+// its short name by a hard link and the removal of its old name; where it has
+// no hard links either, the short name is first reserved by creating it, and
+// the file is renamed over that reservation. Each step checks that the names
+// it acts on still hold the confirmed file or the reservation.
 void DeleteListedPath(std::string_view path, DeletionPrompt& prompt,
-                      const DeletionHooks& hooks = {}, std::string_view searched = {});
+                      const DeletionHooks& hooks = {}, const SearchedFolder* searched = nullptr);
 
 }  // namespace zorvel

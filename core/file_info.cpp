@@ -45,7 +45,7 @@ SysResult ReadFileSample(std::string_view path, std::array<char, kSampleSize>* s
   std::string name;
   if (SysResult opened = OpenContainingFolder(path, &folder, &name); !opened.ok()) return opened;
   UniqueFd file;
-  if (SysResult opened = OpenForReading(folder.get(), name.c_str(), &file); !opened.ok()) {
+  if (SysResult opened = OpenRegularForReading(folder.get(), name.c_str(), &file); !opened.ok()) {
     opened.path = std::string(path);
     return opened;
   }

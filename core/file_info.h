@@ -32,9 +32,10 @@ struct FileDetails {
 SysResult LookUpFileDetails(std::string_view path, FileDetails* details);
 
 // Reads at most kSampleSize bytes from the start of the file `path` into
-// `*sample`, zero-filled first; the open never blocks (a FIFO or a device
-// gives what it has at once). Fails only when the file cannot be opened; a
-// short or failed read leaves the rest zero.
+// `*sample`, zero-filled first. Only a regular file is opened: anything else
+// (a link, a FIFO, a device, a socket) fails with EINVAL and is never opened.
+// Fails only when the file cannot be opened; a short or failed read leaves
+// the rest zero.
 SysResult ReadFileSample(std::string_view path, std::array<char, kSampleSize>* sample);
 
 // The size text: empty up to 1000 bytes, then KB, MB or GB in steps of 1000,

@@ -87,13 +87,31 @@ struct FileId {
 // On success stores whether it is a folder and its identity.
 SysResult LookUp(int folder, const char* name, bool* is_folder, FileId* id);
 
+// The identity of the open file or folder `fd`.
+SysResult IdentityOf(int fd, FileId* id);
+
 // Renames `from` to `to` inside `folder`, never replacing an existing `to`
-// (RENAME_NOREPLACE; on a file system without it, link and unlink, which
-// fail the same way when `to` exists).
+// (RENAME_NOREPLACE). Fails with EINVAL or ENOSYS where the file system does
+// not offer such a rename; the caller then falls back to the calls below.
 SysResult RenameNoReplace(int folder, const char* from, const char* to);
+
+// Gives the file `from` of `folder` the second name `to`; fails with EEXIST
+// when `to` exists, and with EPERM, EOPNOTSUPP or EMLINK where the file
+// system has no hard links.
+SysResult LinkNoReplace(int folder, const char* from, const char* to);
+
+// Creates the empty file `name` in `folder`, failing with EEXIST when the
+// name exists in any form (a link is not followed). On success stores the new
+// file, open, in `*out` and its identity in `*id`; while it is held open, no
+// other file can be given the same identity.
+SysResult CreateExclusive(int folder, const char* name, UniqueFd* out, FileId* id);
+
+// Renames `from` to `to` inside `folder`, replacing a file `to`.
+SysResult RenameReplacing(int folder, const char* from, const char* to);
 
 // Size and times of `name` in `folder`, a final link not followed.
 struct FileStatus {
+  bool is_regular = false;  // a plain file: not a folder, link, FIFO or device
   unsigned long long size = 0;
   long long modified_seconds = 0;
   unsigned modified_nanoseconds = 0;
@@ -103,26 +121,60 @@ struct FileStatus {
 };
 SysResult StatusOf(int folder, const char* name, FileStatus* status);
 
-// Opens `name` in `folder` for reading without blocking (a FIFO or a device
-// with no data answers at once) and without becoming a controlling terminal.
-SysResult OpenForReading(int folder, const char* name, UniqueFd* out);
+// Opens `name` in `folder` for reading, only when it is a regular file:
+// anything else (a link, a FIFO, a device, a socket, a folder) is never opened,
+// since opening it can hand over a waiting writer's data or have effects of
+// its own, and fails with EINVAL. Never blocks, never becomes a controlling
+// terminal.
+SysResult OpenRegularForReading(int folder, const char* name, UniqueFd* out);
 
 // Reads up to `size` bytes into `buffer`, stopping at the end of the data or
 // at an error. Returns the number of bytes read.
 std::size_t ReadAtMost(int fd, char* buffer, std::size_t size);
 
-// Reads the whole file `path` into `*content`.
-SysResult ReadFileBytes(const std::string& path, std::string* content);
+// Reads the file `path` (a final link followed) into `*content` when it is a
+// regular file of at most `limit` bytes. Fails with ENOENT when nothing is
+// there, EINVAL when it is not a regular file (nothing is read from it), EFBIG
+// when it is larger than `limit` (nothing is read).
+SysResult ReadRegularFile(const std::string& path, std::size_t limit, std::string* content);
 
-// Succeeds when the existing file `path` may be opened for writing by this
-// process (without changing it).
-SysResult CanWriteFile(const std::string& path);
+// Writes `content` as the new content of the file `path`, keeping what the
+// file is: a final link is written through to its target, and the target's
+// owner, mode and other hard links are kept. A regular file with one link,
+// owned by this user, in a folder that may be written (or no file yet) is
+// replaced atomically: a new file in the same folder, flushed, renamed over
+// it. Any other regular file is written in place, after its room is reserved,
+// and `old_content` (its content as read) is put back when the write fails.
+// Either way a failure leaves the old content whole. Fails with EINVAL, and
+// writes nothing, when `path` is there but is not a regular file; fails with
+// EACCES when the existing file may not be opened for writing.
+SysResult WriteFileKeepingItsKind(const std::string& path, std::string_view old_content,
+                                  std::string_view content);
 
-// Replaces (or creates) the file `path` with `content`: the bytes go to a new
-// file in the same folder, which is flushed to disk and then renamed over the
-// old one, keeping its permission bits. A failure at any step leaves the old
-// file as it was and removes the new one.
-SysResult ReplaceFileAtomically(const std::string& path, std::string_view content);
+// Removes the file (or link) `path`; refuses folders.
+SysResult RemoveFileByPath(const std::string& path);
+
+// Whether anything (a final link not followed) is at `path`.
+bool PathExists(const std::string& path);
+
+// Whether this process may create files in the folder `path`.
+bool CanWriteFolder(const std::string& path);
+
+// Creates the folder `path` and the missing folders above it, readable by
+// the user only.
+SysResult MakeFolders(const std::string& path);
+
+// The running executable's full path, as bytes exactly as the kernel names it;
+// empty when the system does not tell.
+std::string RunningExecutablePath();
+
+// The folder of the user's own settings files: $XDG_CONFIG_HOME when it is an
+// absolute path, else ~/.config; empty when neither is known.
+std::string UserConfigFolder();
+
+// Ignores the signal a write past the file-size limit raises, so that such a
+// write fails with an error the caller reports instead of ending the program.
+void IgnoreFileSizeSignal();
 
 // Removes the file `name` of `folder`; refuses folders.
 SysResult RemoveFile(int folder, const char* name);

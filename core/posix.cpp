@@ -2,6 +2,8 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <locale.h>
+#include <pwd.h>
+#include <signal.h>
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -9,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "core/platform.h"
@@ -125,26 +128,47 @@ SysResult LookUp(int folder, const char* name, bool* is_folder, FileId* id) {
   return SysResult::Ok();
 }
 
+SysResult IdentityOf(int fd, FileId* id) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return SysResult::Failure(errno, "fstat", "");
+  *id = FileId{static_cast<unsigned long long>(st.st_dev),
+               static_cast<unsigned long long>(st.st_ino)};
+  return SysResult::Ok();
+}
+
 SysResult RenameNoReplace(int folder, const char* from, const char* to) {
-  if (::renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0) return SysResult::Ok();
-  if (errno != EINVAL && errno != ENOSYS) return SysResult::Failure(errno, "renameat2", from);
-  // The file system does not know the flag: a hard link fails as well when
-  // the target exists, and the old name goes only once the new one holds.
+  if (::renameat2(folder, from, folder, to, RENAME_NOREPLACE) != 0)
+    return SysResult::Failure(errno, "renameat2", from);
+  return SysResult::Ok();
+}
+
+SysResult LinkNoReplace(int folder, const char* from, const char* to) {
   if (::linkat(folder, from, folder, to, 0) != 0) return SysResult::Failure(errno, "linkat", from);
-  if (::unlinkat(folder, from, 0) != 0) {
-    const int error = errno;
-    ::unlinkat(folder, to, 0);  // back to one name, the original
-    return SysResult::Failure(error, "unlinkat", from);
-  }
+  return SysResult::Ok();
+}
+
+SysResult CreateExclusive(int folder, const char* name, UniqueFd* out, FileId* id) {
+  const int fd =
+      ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+  if (fd < 0) return SysResult::Failure(errno, "openat", name);
+  UniqueFd file(fd);
+  if (SysResult found = IdentityOf(fd, id); !found.ok()) return found;
+  *out = std::move(file);
+  return SysResult::Ok();
+}
+
+SysResult RenameReplacing(int folder, const char* from, const char* to) {
+  if (::renameat(folder, from, folder, to) != 0) return SysResult::Failure(errno, "renameat", from);
   return SysResult::Ok();
 }
 
 SysResult StatusOf(int folder, const char* name, FileStatus* status) {
   struct statx st {};
-  if (::statx(folder, name, AT_SYMLINK_NOFOLLOW, STATX_SIZE | STATX_MTIME | STATX_BTIME, &st) !=
-      0) {
+  if (::statx(folder, name, AT_SYMLINK_NOFOLLOW,
+              STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &st) != 0) {
     return SysResult::Failure(errno, "statx", name);
   }
+  status->is_regular = S_ISREG(st.stx_mode);
   status->size = st.stx_size;
   status->modified_seconds = st.stx_mtime.tv_sec;
   status->modified_nanoseconds = st.stx_mtime.tv_nsec;
@@ -154,9 +178,19 @@ SysResult StatusOf(int folder, const char* name, FileStatus* status) {
   return SysResult::Ok();
 }
 
-SysResult OpenForReading(int folder, const char* name, UniqueFd* out) {
-  const int fd = ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return SysResult::Failure(errno, "openat", name);
+SysResult OpenRegularForReading(int folder, const char* name, UniqueFd* out) {
+  // An O_PATH descriptor names the file without opening it: a FIFO's writer
+  // is not woken and a device does nothing. Only a regular file is then
+  // opened for reading, through that very descriptor, so nothing put in its
+  // place in between is opened instead.
+  UniqueFd path(::openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (!path.valid()) return SysResult::Failure(errno, "openat", name);
+  struct stat st {};
+  if (::fstat(path.get(), &st) != 0) return SysResult::Failure(errno, "fstat", name);
+  if (!S_ISREG(st.st_mode)) return SysResult::Failure(EINVAL, "openat", name);
+  const std::string self = "/proc/self/fd/" + std::to_string(path.get());
+  const int fd = ::open(self.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return SysResult::Failure(errno, "open", name);
   *out = UniqueFd(fd);
   return SysResult::Ok();
 }
@@ -172,30 +206,40 @@ std::size_t ReadAtMost(int fd, char* buffer, std::size_t size) {
   return done;
 }
 
-SysResult ReadFileBytes(const std::string& path, std::string* content) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return SysResult::Failure(errno, "open", path);
-  UniqueFd file(fd);
-  content->clear();
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+namespace {
+
+// Writes all of `content` at `offset` of `fd`.
+bool WriteAllAt(int fd, std::string_view content, off_t offset) {
+  std::size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t n = ::pwrite(fd, content.data() + done, content.size() - done,
+                               offset + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return SysResult::Failure(errno, "read", path);
-    if (n == 0) break;
-    content->append(buffer, static_cast<std::size_t>(n));
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
   }
-  return SysResult::Ok();
+  return true;
 }
 
-SysResult CanWriteFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return SysResult::Failure(errno, "open", path);
-  ::close(fd);
-  return SysResult::Ok();
+// The folder part of `path` ("." for a bare name).
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
 }
 
-SysResult ReplaceFileAtomically(const std::string& path, std::string_view content) {
+// The process's file-creation mask, which can only be read by setting it.
+mode_t CurrentUmask() {
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+
+SysResult ReplaceAtomically(const std::string& path, mode_t mode, std::string_view content) {
   std::string temporary = path + ".XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return SysResult::Failure(errno, "mkostemp", path);
@@ -205,24 +249,154 @@ SysResult ReplaceFileAtomically(const std::string& path, std::string_view conten
     ::unlink(temporary.c_str());
     return SysResult::Failure(error, call, path);
   };
-  struct stat old {};
-  const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
   if (::fchmod(fd, mode) != 0) return fail("fchmod");
-  std::size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return fail("write");
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  if (!WriteAllAt(fd, content, 0)) return fail("write");
   if (::fsync(fd) != 0) return fail("fsync");
   if (::close(file.release()) != 0) return fail("close");
   if (::rename(temporary.c_str(), path.c_str()) != 0) return fail("rename");
   return SysResult::Ok();
 }
+
+// Writes `content` over the open regular file `fd`, which holds `old_content`.
+SysResult WriteInPlace(int fd, const std::string& path, std::string_view old_content,
+                       std::string_view content) {
+  // Reserving the room first makes a full disk or a file-size limit fail
+  // before any byte of the old content is overwritten.
+  if (content.size() > old_content.size()) {
+    const int error = ::posix_fallocate(fd, 0, static_cast<off_t>(content.size()));
+    if (error != 0) {
+      if (::ftruncate(fd, static_cast<off_t>(old_content.size())) != 0) {
+        // The old bytes are still all there; only zeros may follow them.
+      }
+      return SysResult::Failure(error, "posix_fallocate", path);
+    }
+  }
+  if (!WriteAllAt(fd, content, 0) || ::ftruncate(fd, static_cast<off_t>(content.size())) != 0 ||
+      ::fsync(fd) != 0) {
+    const int error = errno;
+    if (WriteAllAt(fd, old_content, 0) &&
+        ::ftruncate(fd, static_cast<off_t>(old_content.size())) == 0) {
+      ::fsync(fd);
+    }
+    return SysResult::Failure(error, "write", path);
+  }
+  return SysResult::Ok();
+}
+
+}  // namespace
+
+SysResult ReadRegularFile(const std::string& path, std::size_t limit, std::string* content) {
+  content->clear();
+  // O_NONBLOCK: opening a FIFO never waits for a writer; nothing is read
+  // from anything but a regular file.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return SysResult::Failure(errno, "open", path);
+  UniqueFd file(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return SysResult::Failure(errno, "fstat", path);
+  if (!S_ISREG(st.st_mode)) return SysResult::Failure(EINVAL, "open", path);
+  if (static_cast<unsigned long long>(st.st_size) > limit)
+    return SysResult::Failure(EFBIG, "fstat", path);
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return SysResult::Failure(errno, "read", path);
+    if (n == 0) break;
+    // The file may grow while it is read.
+    if (content->size() + static_cast<std::size_t>(n) > limit)
+      return SysResult::Failure(EFBIG, "read", path);
+    content->append(buffer, static_cast<std::size_t>(n));
+  }
+  return SysResult::Ok();
+}
+
+SysResult WriteFileKeepingItsKind(const std::string& path, std::string_view old_content,
+                                  std::string_view content) {
+  std::string target = path;
+  bool dangling_link = false;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    // Written through the link: its target keeps the link pointing at it.
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved != nullptr) {
+      target = resolved;
+      ::free(resolved);
+    } else {
+      dangling_link = errno == ENOENT;
+    }
+  }
+  // A missing file is created by the atomic replacement; a link to nothing
+  // gets its target created, in place.
+  const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (dangling_link ? O_CREAT : 0);
+  const int fd = ::open(target.c_str(), flags, 0666);
+  if (fd < 0 && errno != ENOENT) return SysResult::Failure(errno, "open", path);
+  if (fd < 0) return ReplaceAtomically(target, 0666 & ~CurrentUmask(), content);
+  UniqueFd file(fd);
+  if (::fstat(fd, &st) != 0) return SysResult::Failure(errno, "fstat", path);
+  if (!S_ISREG(st.st_mode)) return SysResult::Failure(EINVAL, "open", path);
+  const bool replaceable =
+      st.st_nlink == 1 && st.st_uid == ::geteuid() && CanWriteFolder(FolderOf(target));
+  if (replaceable) {
+    SysResult replaced = ReplaceAtomically(target, st.st_mode & 07777, content);
+    // A folder may refuse new files that access() allowed (a read-only
+    // mount, a sticky folder's rules): the file itself can still be written.
+    if (replaced.ok() ||
+        (replaced.error != EACCES && replaced.error != EPERM && replaced.error != EROFS)) {
+      return replaced;
+    }
+  }
+  return WriteInPlace(fd, path, old_content, content);
+}
+
+SysResult RemoveFileByPath(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return SysResult::Failure(errno, "unlink", path);
+  return SysResult::Ok();
+}
+
+bool PathExists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool CanWriteFolder(const std::string& path) {
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+SysResult MakeFolders(const std::string& path) {
+  for (std::size_t pos = 1; pos <= path.size(); ++pos) {
+    if (pos < path.size() && path[pos] != '/') continue;
+    const std::string part = path.substr(0, pos);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+      return SysResult::Failure(errno, "mkdir", part);
+  }
+  return SysResult::Ok();
+}
+
+std::string RunningExecutablePath() {
+  std::string path(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (n < 0) return {};
+    if (static_cast<std::size_t>(n) < path.size()) {
+      path.resize(static_cast<std::size_t>(n));
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+std::string UserConfigFolder() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config != nullptr && config[0] == '/') return config;
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return std::string(home) + "/.config";
+  if (const passwd* user = ::getpwuid(::geteuid()); user != nullptr && user->pw_dir != nullptr)
+    return std::string(user->pw_dir) + "/.config";
+  return {};
+}
+
+void IgnoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }
 
 SysResult RemoveFile(int folder, const char* name) {
   if (::unlinkat(folder, name, 0) != 0) return SysResult::Failure(errno, "unlinkat", name);

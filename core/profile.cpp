@@ -30,9 +30,16 @@ struct Line {
   std::size_t end;
 };
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Where the first line starts: after a byte order mark.
+std::size_t TextStart(std::string_view content) {
+  return content.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+}
+
 std::vector<Line> SplitLines(std::string_view content) {
   std::vector<Line> lines;
-  std::size_t pos = 0;
+  std::size_t pos = TextStart(content);
   while (pos < content.size()) {
     std::size_t newline = content.find('\n', pos);
     const std::size_t next = newline == std::string_view::npos ? content.size() : newline + 1;
@@ -97,9 +104,11 @@ Location Find(const std::vector<Line>& lines, std::string_view section, std::str
   return where;
 }
 
+// The file's content; nothing when it is missing or may not be read (a file
+// that is not a regular file, or is too large, is never read).
 std::optional<std::string> ReadWholeFile(const std::string& path, int* error) {
   std::string content;
-  const SysResult read = ReadFileBytes(path, &content);
+  const SysResult read = ReadRegularFile(path, ProfileFile::kMaxFileBytes, &content);
   *error = read.error;
   if (!read.ok()) return std::nullopt;
   return content;
@@ -157,7 +166,8 @@ std::string WriteProfileValue(std::string_view content, std::string_view section
     updated.append(content.substr(after.end));
   } else {
     updated.append(content);
-    if (!updated.empty() && updated.back() != '\n') updated.append(LineEndAfter(updated, eol));
+    if (updated.size() > TextStart(updated) && updated.back() != '\n')
+      updated.append(LineEndAfter(updated, eol));
     updated.append("[");
     updated.append(section);
     updated.append("]");
@@ -187,17 +197,43 @@ bool ProfileFile::ReadBool(std::string_view section, std::string_view key,
   return number ? *number != 0 : default_value;
 }
 
+ProfileFile::State ProfileFile::Check() const {
+  int error = 0;
+  if (ReadWholeFile(path_, &error)) return State::kUsable;
+  switch (error) {
+    case ENOENT:
+      return State::kMissing;
+    case EINVAL:
+      return State::kNotAFile;
+    case EFBIG:
+      return State::kTooLarge;
+    default:
+      return State::kUnreadable;
+  }
+}
+
+void ProfileFile::WriteValues(std::initializer_list<ProfileValue> values) const {
+  int error = 0;
+  const std::string old_content = ReadWholeFile(path_, &error).value_or(std::string());
+  if (error != 0 && error != ENOENT) throw WriteError(path_);
+  std::string content = old_content;
+  for (const ProfileValue& v : values)
+    content = WriteProfileValue(content, v.section, v.key, v.value);
+  SysResult written = WriteFileKeepingItsKind(path_, old_content, content);
+  if (!written.ok() && written.error == ENOENT) {
+    // The folder of a per-user file is made at its first save.
+    const std::size_t separator = NativePathSyntax().LastSeparator(path_);
+    if (separator != std::string::npos && separator > 0 &&
+        MakeFolders(path_.substr(0, separator)).ok()) {
+      written = WriteFileKeepingItsKind(path_, old_content, content);
+    }
+  }
+  if (!written.ok()) throw WriteError(path_);
+}
+
 void ProfileFile::WriteString(std::string_view section, std::string_view key,
                               std::string_view value) const {
-  int error = 0;
-  const std::string content = ReadWholeFile(path_, &error).value_or(std::string());
-  if (error != 0 && error != ENOENT) throw WriteError(path_);
-  // A file the user may not write is not written, even where the replacement
-  // by rename would get past its read-only mode.
-  if (error == 0 && !CanWriteFile(path_).ok()) throw WriteError(path_);
-  if (!ReplaceFileAtomically(path_, WriteProfileValue(content, section, key, value)).ok()) {
-    throw WriteError(path_);
-  }
+  WriteValues({{section, key, std::string(value)}});
 }
 
 void ProfileFile::WriteBool(std::string_view section, std::string_view key, bool value) const {
@@ -211,6 +247,17 @@ std::string SettingsFilePath(std::string_view executable) {
   const std::size_t stem_end =
       (dot != std::string_view::npos && dot >= name_start) ? dot : executable.size();
   return std::string(executable.substr(0, stem_end)) + ".ini";
+}
+
+std::string ChooseSettingsFile(std::string_view executable, std::string_view user_config_folder) {
+  const std::string beside = SettingsFilePath(executable);
+  if (user_config_folder.empty() || PathExists(beside)) return beside;
+  const std::size_t separator = NativePathSyntax().LastSeparator(beside);
+  const std::string folder = separator == std::string::npos ? "."
+                             : separator == 0               ? "/"
+                                                            : beside.substr(0, separator);
+  if (CanWriteFolder(folder)) return beside;
+  return NativePathSyntax().WithTrailingSeparator(user_config_folder) + "zorvel/zorvel.ini";
 }
 
 }  // namespace zorvel

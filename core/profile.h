@@ -3,21 +3,45 @@
 // line ends are both read, and a file keeps the line ends it has.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace zorvel {
 
+// One key of a save: its section, its name and the value to write.
+struct ProfileValue {
+  std::string_view section;
+  std::string_view key;
+  std::string value;
+};
+
 class ProfileFile {
  public:
   // The most bytes a read returns (what a 2048-byte buffer holds).
   static constexpr std::size_t kMaxValueBytes = 2047;
+  // The largest file read or rewritten. A settings file holds a few
+  // kilobytes; anything far larger is not one, and reading it would cost
+  // the memory and time it takes.
+  static constexpr std::size_t kMaxFileBytes = 1 << 20;
+
+  // What is found at the file's path.
+  enum class State {
+    kMissing,     // nothing: every read gives its default
+    kUsable,      // a regular file of at most kMaxFileBytes
+    kNotAFile,    // a folder, a FIFO, a device...: never read or written
+    kTooLarge,    // a regular file beyond kMaxFileBytes: never read or written
+    kUnreadable,  // the system refused the read: reads give their defaults
+  };
 
   // Binds the object to `path`; nothing is read or written until asked.
   explicit ProfileFile(std::string path) : path_(std::move(path)) {}
 
   const std::string& path() const { return path_; }
+
+  // Looks at the file as the reads and writes below will find it.
+  State Check() const;
 
   // The value of `key` in `section` (names matched without regard to ASCII
   // case; the first of duplicates counts), cut to kMaxValueBytes. A key present
@@ -31,11 +55,17 @@ class ProfileFile {
   // value or a text that is not a whole number gives `default_value`.
   bool ReadBool(std::string_view section, std::string_view key, bool default_value) const;
 
-  // Sets `key` in `section` to `value`, creating the file, the section and the
-  // key as needed. Every other line stays as it was, byte for byte. The file is
-  // replaced atomically (a temporary file in the same folder, then a rename),
-  // so a failure leaves the old file whole. Throws WriteError when the file or
-  // its folder may not be written, or the write fails.
+  // Sets every key of `values` in its section, in their order, creating the
+  // file (and missing folders above it), the sections and the keys as needed,
+  // and writes the file once: two programs saving at the same moment never
+  // mix their keys. Every other line stays as it was, byte for byte. The file
+  // keeps what it is (a link stays a link, other hard links and the owner
+  // stay; see WriteFileKeepingItsKind), and a failure leaves the old content
+  // whole. Throws WriteError when the file may not be written, is not a
+  // regular file or is too large, or the write fails.
+  void WriteValues(std::initializer_list<ProfileValue> values) const;
+
+  // WriteValues of one key.
   void WriteString(std::string_view section, std::string_view key, std::string_view value) const;
 
   // Writes "1" for true and "0" for false.
@@ -46,7 +76,8 @@ class ProfileFile {
 };
 
 // The operations of ProfileFile on the file's content, without the file.
-// ReadProfileValue gives nothing for a missing section or key.
+// ReadProfileValue gives nothing for a missing section or key. A UTF-8 byte
+// order mark at the start is not part of the first line, and is kept.
 std::optional<std::string> ReadProfileValue(std::string_view content, std::string_view section,
                                             std::string_view key);
 // `content` with `key` of `section` set to `value` (cut before its first line
@@ -58,5 +89,13 @@ std::string WriteProfileValue(std::string_view content, std::string_view section
 // name's extension (from the last "." after the last separator) replaced by
 // ".ini", or ".ini" appended when the name has none.
 std::string SettingsFilePath(std::string_view executable);
+
+// The settings file a program at `executable` uses: the one beside it
+// (SettingsFilePath) when that exists or its folder may be written, so that a
+// copy unpacked anywhere keeps its settings with it; otherwise (an installed
+// copy in a folder the user cannot write) the per-user file
+// "zorvel/zorvel.ini" in `user_config_folder`. The file beside it when
+// `user_config_folder` is empty.
+std::string ChooseSettingsFile(std::string_view executable, std::string_view user_config_folder);
 
 }  // namespace zorvel

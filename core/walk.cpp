@@ -18,7 +18,7 @@ struct Level {
 
 }  // namespace
 
-void WalkFolder(std::string_view folder, WalkSink& sink) {
+void WalkFolder(std::string_view folder, WalkSink& sink, FileId* listed) {
   const char separator = NativePathSyntax().primary_separator();
   std::string path;           // the entry being handled; levels share it
   std::vector<Level> levels;  // destroyed on any exit, closing every folder
@@ -50,6 +50,9 @@ void WalkFolder(std::string_view folder, WalkSink& sink) {
     SysResult opened = OpenDirectory(folder, &fd);
     opened.path = std::string(folder);
     path = NativePathSyntax().WithTrailingSeparator(folder);
+    if (opened.ok() && listed != nullptr) {
+      if (SysResult id = IdentityOf(fd.get(), listed); !id.ok()) *listed = FileId{};
+    }
     if (!enter(std::move(opened), std::move(fd))) return;
   }
 

@@ -34,7 +34,9 @@ class WalkSink {
 // folder). A "/" is ensured at the end of the folder path; "." and ".." are
 // never listed; a symbolic link is listed as a file and never entered.
 // Subfolders are opened through their parent's descriptor, so no path length
-// limit applies below `folder`.
-void WalkFolder(std::string_view folder, WalkSink& sink);
+// limit applies below `folder`. When `listed` is given and the folder could
+// be opened, stores the identity of the folder that was listed, so that a
+// later step can tell whether the same text still names it.
+void WalkFolder(std::string_view folder, WalkSink& sink, FileId* listed = nullptr);
 
 }  // namespace zorvel

@@ -93,6 +93,11 @@ class DeletionBoxes : public DeletionPrompt {
   void Refused() override {
     ShowPlainMessage(Text("このパスはファイルを指していないため、削除できません。"));
   }
+  void SearchedFolderReplaced() override {
+    ShowPlainMessage(
+        Text("検索フォルダが検索の後で別のフォルダに置き換えられたため、このファイルは削除"
+             "できません。もう一度ファイル検索を行ってください。"));
+  }
 };
 
 }  // namespace
@@ -288,17 +293,24 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::FormClose() {
-  // The keys in this order make a new file's order; a write error ends the
-  // save at that key and keeps the window open.
+  // All keys go to the file in one write, in the order of a new file; a
+  // write error keeps the window open.
   const ProfileFile ini(SettingsPath());
-  ini.WriteString("Zorve", "SoftTitle", kProgramName);
-  ini.WriteString("Zorve", "Version", kVersion);
-  ini.WriteString("Folder", "SelectFolder", Encoded(Edit1->text()));
-  ini.WriteBool("Folder", "OnSubCheck", CheckBox1->isChecked());
-  ini.WriteString("FileOperation", "FileNameNum", Encoded(Form2->Edit1->text()));
-  ini.WriteString("FileOperation", "GraphicExtentionList", JoinExtensionList(Form2->ListBox1));
-  ini.WriteString("FileOperation", "MusicExtentionList", JoinExtensionList(Form2->ListBox2));
-  ini.WriteString("FileOperation", "MovieExtentionList", JoinExtensionList(Form2->ListBox3));
+  // A path that holds no settings file is left alone, and the close goes on.
+  if (const QString refused = UnusableSettingsFileText(ini, true); !refused.isEmpty()) {
+    ProgramMessageBox(refused, kMbWarning);
+    return;
+  }
+  ini.WriteValues({
+      {"Zorve", "SoftTitle", std::string(kProgramName)},
+      {"Zorve", "Version", std::string(kVersion)},
+      {"Folder", "SelectFolder", Encoded(Edit1->text())},
+      {"Folder", "OnSubCheck", CheckBox1->isChecked() ? "1" : "0"},
+      {"FileOperation", "FileNameNum", Encoded(Form2->Edit1->text())},
+      {"FileOperation", "GraphicExtentionList", JoinExtensionList(Form2->ListBox1)},
+      {"FileOperation", "MusicExtentionList", JoinExtensionList(Form2->ListBox2)},
+      {"FileOperation", "MovieExtentionList", JoinExtensionList(Form2->ListBox3)},
+  });
 }
 
 std::string TForm1::JoinExtensionList(const QListWidget* list) const {
@@ -319,15 +331,17 @@ void TForm1::Button2Click() {
   }
   BusyScope busy(this, Button2);
   ListBox1->list()->Clear();
-  searched_folder_ = Encoded(Edit1->text());
-  SearchFolder(searched_folder_);
+  const std::string folder = Encoded(Edit1->text());
+  SearchFolder(folder);
   ListBox1->list()->Flush();
   SetControlText(Edit2, Decoded(CountLine(static_cast<std::size_t>(ListBox1->Count()))));
 }
 
 void TForm1::SearchFolder(const std::string& folder) {
   SearchSink sink(this);
-  WalkFolder(folder, sink);
+  searched_ = SearchedFolder{folder, FileId{}, false};
+  WalkFolder(folder, sink, &searched_.id);
+  searched_.known = !(searched_.id == FileId{});
 }
 
 void TForm1::Button5Click() {
@@ -358,7 +372,7 @@ void TForm1::DeleteListedFile(int index) {
   // A copy: the boxes shown below let events run.
   const std::string path(ListBox1->EntryText(index));
   DeletionBoxes boxes;
-  DeleteListedPath(path, boxes, {}, searched_folder_);
+  DeleteListedPath(path, boxes, {}, &searched_);
 }
 
 void TForm1::SetAllSelected(bool selected) {

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <string>
 
+#include "core/deletion.h"
 #include "ui/controls.h"
 #include "ui/file_list.h"
 
@@ -141,8 +142,9 @@ class TForm1 : public QWidget {
   AnchorLayout* layout_;
   AnchorLayout* panel_layout_;
   PreviewOverlay* preview_;
-  // The folder text of the last search: the root its entries were found under.
-  std::string searched_folder_;
+  // The folder of the last search: the root its entries were found under, and
+  // the identity of the folder its text named then.
+  SearchedFolder searched_;
 };
 
 // Holds the busy state of one operation: busy from construction, idle again

@@ -1,7 +1,5 @@
 #include "ui/Unit3.h"
 
-#include <unistd.h>
-
 #include "core/extension_list.h"
 #include "core/profile.h"
 #include "core/text.h"
@@ -53,13 +51,22 @@ void TForm3::FormCreate() {
   ProfileFile defaults(std::string{});
   const ProfileFile* ini = &file;
 
+  // Only an explicit No discards the file: a question dismissed without an
+  // answer keeps it, as Yes does.
   auto discard_if_declined = [&](const char* first, const char* second, const char* third) {
     const QString text = Text(first) + '\n' + Text(second) + '\n' + Text(third);
     if (ProgramMessageBox(text, kMbQuestion) == kIdNo) {
-      ::unlink(path.c_str());
+      RemoveFileByPath(path);
       ini = &defaults;
     }
   };
+
+  // A file that is no settings file is neither read nor, at the close,
+  // written: the program starts with its defaults and says so.
+  if (const QString refused = UnusableSettingsFileText(file, false); !refused.isEmpty()) {
+    ProgramMessageBox(refused, kMbWarning);
+    ini = &defaults;
+  }
 
   if (ini->ReadString("Zorve", "SoftTitle", kProgramName) != kProgramName) {
     discard_if_declined(

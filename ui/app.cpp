@@ -5,13 +5,13 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
-#include <csignal>
 
 #include "core/platform.h"
 #include "core/profile.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
+#include "ui/controls.h"
 #include "ui/messages.h"
 
 zorvel::ui::TForm1* Form1 = nullptr;
@@ -53,12 +53,28 @@ void SetYieldIntervalMs(int ms) { yield_interval_ms = ms; }
 
 std::string ExecutablePath() {
   if (!executable_path.empty()) return executable_path;
-  return QCoreApplication::applicationFilePath().toLocal8Bit().toStdString();
+  // The kernel's bytes: a folder name that is not valid in the locale's
+  // encoding must not be lost on the way to the settings file's path.
+  return RunningExecutablePath();
 }
 
 void SetExecutablePath(const std::string& path) { executable_path = path; }
 
-std::string SettingsPath() { return SettingsFilePath(ExecutablePath()); }
+std::string SettingsPath() { return ChooseSettingsFile(ExecutablePath(), UserConfigFolder()); }
+
+QString UnusableSettingsFileText(const ProfileFile& file, bool saving) {
+  const ProfileFile::State state = file.Check();
+  if (state != ProfileFile::State::kNotAFile && state != ProfileFile::State::kTooLarge) return {};
+  QString text = QString::fromUtf8("設定ファイル「%1」は").arg(Decoded(file.path()));
+  text += state == ProfileFile::State::kNotAFile
+              ? QString::fromUtf8("通常のファイルではありません。")
+              : QString::fromUtf8("大きすぎるため（%1 バイトまで）、設定ファイルではありません。")
+                    .arg(ProfileFile::kMaxFileBytes);
+  text += saving
+              ? QString::fromUtf8("設定は保存しませんでした。")
+              : QString::fromUtf8("読み込まずに初期設定で起動します。このファイルは変更しません。");
+  return text;
+}
 
 QChar DecimalSymbol() { return decimal_symbol; }
 void SetDecimalSymbol(QChar symbol) { decimal_symbol = symbol; }
@@ -81,7 +97,7 @@ void InitializeApplication(QApplication& app) {
   RaiseDescriptorLimit();
   // A write past the file-size limit then fails with an error the settings
   // save reports, instead of ending the program.
-  std::signal(SIGXFSZ, SIG_IGN);
+  IgnoreFileSizeSignal();
 
   auto* translator = new QTranslator(&app);
   if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),

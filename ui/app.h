@@ -4,9 +4,14 @@
 
 #include <QChar>
 #include <QFont>
+#include <QString>
 #include <string>
 
 class QApplication;
+
+namespace zorvel {
+class ProfileFile;
+}
 
 namespace zorvel::ui {
 
@@ -28,6 +33,12 @@ void SetYieldIntervalMs(int ms);
 std::string ExecutablePath();
 void SetExecutablePath(const std::string& path);
 std::string SettingsPath();
+
+// The warning shown when the settings path holds something that is not a
+// settings file (not a regular file, or far too large), which is then
+// neither read at start-up (`saving` false) nor written at the close
+// (`saving` true); empty when the file is missing or usable.
+QString UnusableSettingsFileText(const ProfileFile& file, bool saving);
 
 // The locale's decimal symbol, read once at start-up ("." when none).
 QChar DecimalSymbol();

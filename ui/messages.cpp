@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <new>
 
@@ -42,6 +43,11 @@ class RealDialogs : public Dialogs {
     if (request.yes_no) {
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
       box.setDefaultButton(QMessageBox::Yes);
+      // Escape and the close box dismiss the question without answering it;
+      // they must never count as No, which may discard the user's settings.
+      QPushButton* dismiss = box.addButton(QMessageBox::Cancel);
+      dismiss->hide();
+      box.setEscapeButton(dismiss);
     } else {
       box.setStandardButtons(QMessageBox::Ok);
     }
@@ -52,9 +58,12 @@ class RealDialogs : public Dialogs {
             QStringLiteral("QLabel{max-width:%1px;}").arg(screen->geometry().width() / 2));
       }
     }
-    const int answer = box.exec();
-    if (request.yes_no) return answer == QMessageBox::Yes ? kIdYes : kIdNo;
-    return kIdOk;
+    box.exec();
+    if (!request.yes_no) return kIdOk;
+    const QAbstractButton* answer = box.clickedButton();
+    if (answer != nullptr && answer == box.button(QMessageBox::Yes)) return kIdYes;
+    if (answer != nullptr && answer == box.button(QMessageBox::No)) return kIdNo;
+    return kIdCancel;
   }
 
   std::optional<QString> ChooseFolder(QWidget* owner, const QString& title,

@@ -24,6 +24,7 @@ inline constexpr unsigned kMbQuestion = 0x24;     // Yes and No, question mark
 inline constexpr unsigned kMbInformation = 0x40;  // OK, information
 inline constexpr unsigned kMbStop = 0x10;         // OK, stop (general error report)
 inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;  // a question dismissed without an answer
 inline constexpr int kIdYes = 6;
 inline constexpr int kIdNo = 7;
 
@@ -41,7 +42,8 @@ struct MessageRequest {
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
-  // Shows the box and returns kIdOk, kIdYes or kIdNo.
+  // Shows the box and returns kIdOk, kIdYes or kIdNo, or kIdCancel when a
+  // question was dismissed (Escape, the close box) without an answer.
   virtual int ShowMessage(const MessageRequest& request) = 0;
   // The system's folder dialog, opened on `start` (none when empty): the
   // chosen folder, or nothing on cancel.

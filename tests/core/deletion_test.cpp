@@ -12,6 +12,7 @@
 
 #include "tests/support/capabilities.h"
 #include "tests/support/fixture_tree.h"
+#include "tests/support/recording_prompt.h"
 
 namespace zorvel {
 namespace {
@@ -20,38 +21,9 @@ using test::Exists;
 using test::TempDir;
 using test::WriteFile;
 
-// Answers every confirmation as told and records every report.
-class RecordingPrompt : public DeletionPrompt {
- public:
-  bool answer = true;
-  std::vector<std::string> confirmed;
-  int deleted = 0;
-  std::vector<SysResult> failures;
-  int no_free_name = 0;
-  int refused = 0;
+using test::RecordingPrompt;
 
-  bool Confirm(std::string_view path) override {
-    confirmed.emplace_back(path);
-    return answer;
-  }
-  void Deleted() override { ++deleted; }
-  void Failed(const SysResult& failure) override { failures.push_back(failure); }
-  void NoFreeName() override { ++no_free_name; }
-  void Refused() override { ++refused; }
-
-  int reports() const {
-    return deleted + static_cast<int>(failures.size()) + no_free_name + refused;
-  }
-};
-
-std::string ReadFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return "<missing>";
-  char buffer[256];
-  const ssize_t n = ::read(fd, buffer, sizeof buffer);
-  ::close(fd);
-  return std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
-}
+std::string ReadFile(const std::string& path) { return test::Contents(path); }
 
 class DeletionTest : public ::testing::Test {
  protected:

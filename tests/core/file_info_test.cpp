@@ -84,14 +84,10 @@ TEST_F(FileInfoTest, SampleHoldsTheFirstBytesZeroFilled) {
   EXPECT_EQ(std::string(sample.data(), sample.size()), std::string(kSampleSize, '\0'));
 }
 
-TEST_F(FileInfoTest, FilesThatCannotBeReadOrWouldBlock) {
-  // A FIFO without a writer opens at once and gives nothing.
+TEST_F(FileInfoTest, OnlyRegularFilesAreOpenedForTheSample) {
+  // A FIFO, a socket and links (dangling or not) are never opened; their
+  // details are still there.
   ASSERT_EQ(::mkfifo(dir.Join("fifo").c_str(), 0644), 0);
-  std::array<char, kSampleSize> sample;
-  EXPECT_TRUE(ReadFileSample(dir.Join("fifo"), &sample).ok());
-  EXPECT_EQ(std::string(sample.data(), sample.size()), std::string(kSampleSize, '\0'));
-
-  // A socket and a dangling link cannot be opened, even by root.
   const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -99,12 +95,18 @@ TEST_F(FileInfoTest, FilesThatCannotBeReadOrWouldBlock) {
   ASSERT_LT(socket_path.size(), sizeof address.sun_path);
   socket_path.copy(address.sun_path, socket_path.size());
   ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  EXPECT_EQ(ReadFileSample(socket_path, &sample).error, ENXIO);
-  ::close(s);
+  test::WriteFile(dir.Join("plain"), "text");
   ASSERT_EQ(::symlink("nowhere", dir.Join("dangling").c_str()), 0);
-  EXPECT_EQ(ReadFileSample(dir.Join("dangling"), &sample).error, ENOENT);
-  FileDetails details;
-  EXPECT_TRUE(LookUpFileDetails(dir.Join("dangling"), &details).ok());
+  ASSERT_EQ(::symlink("plain", dir.Join("link-to-plain").c_str()), 0);
+  for (const char* name : {"fifo", "sock", "dangling", "link-to-plain"}) {
+    std::array<char, kSampleSize> sample;
+    sample.fill('x');
+    EXPECT_EQ(ReadFileSample(dir.Join(name), &sample).error, EINVAL) << name;
+    EXPECT_EQ(std::string(sample.data(), sample.size()), std::string(kSampleSize, '\0')) << name;
+    FileDetails details;
+    EXPECT_TRUE(LookUpFileDetails(dir.Join(name), &details).ok()) << name;
+  }
+  ::close(s);
 }
 
 TEST_F(FileInfoTest, FilesBeyondPathMaxAreReached) {

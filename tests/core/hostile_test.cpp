@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 
 #include "core/deletion.h"
 #include "core/errors.h"
@@ -20,6 +21,7 @@
 namespace zorvel {
 namespace {
 
+using test::Contents;
 using test::Exists;
 using test::TempDir;
 using test::WriteFile;
@@ -33,13 +35,28 @@ class CountingPrompt : public DeletionPrompt {
   void Failed(const SysResult& failure) override { failures.push_back(failure); }
   void NoFreeName() override { failures.push_back(SysResult::Failure(EEXIST, "names", "")); }
   void Refused() override { failures.push_back(SysResult::Failure(EINVAL, "refused", "")); }
+  void SearchedFolderReplaced() override { ++replaced; }
+  int replaced = 0;
 };
 
-std::string Contents(const std::string& path) {
-  std::string content;
-  ReadFileBytes(path, &content);
-  return content;
+// The searched folder `path` as a search records it.
+SearchedFolder Listed(const std::string& path) {
+  SearchedFolder searched{path, FileId{}, true};
+  UniqueFd fd;
+  EXPECT_TRUE(OpenDirectory(path, &fd).ok()) << path;
+  EXPECT_TRUE(IdentityOf(fd.get(), &searched.id).ok()) << path;
+  return searched;
 }
+
+// Answers Yes, after running `during` while the question is up.
+class SwappingPrompt : public CountingPrompt {
+ public:
+  std::function<void()> during;
+  bool Confirm(std::string_view) override {
+    if (during) during();
+    return true;
+  }
+};
 
 TEST(Races, AFolderReplacedByALinkAfterTheSearchCannotRedirectADeletion) {
   TempDir dir;
@@ -50,7 +67,8 @@ TEST(Races, AFolderReplacedByALinkAfterTheSearchCannotRedirectADeletion) {
   test::RemoveTree(dir.Join("searched/a"));
   ASSERT_EQ(::symlink(dir.Join("outside").c_str(), dir.Join("searched/a").c_str()), 0);
   CountingPrompt prompt;
-  DeleteListedPath(entry, prompt, {}, dir.Join("searched"));
+  const SearchedFolder searched = Listed(dir.Join("searched"));
+  DeleteListedPath(entry, prompt, {}, &searched);
   ASSERT_EQ(prompt.failures.size(), 1u);
   EXPECT_EQ(prompt.failures[0].error, ENOTDIR);
   EXPECT_EQ(prompt.deleted, 0);
@@ -58,8 +76,36 @@ TEST(Races, AFolderReplacedByALinkAfterTheSearchCannotRedirectADeletion) {
   EXPECT_FALSE(Exists(dir.Join("outside/b/0")));
   // The searched folder itself may be named through a link, as the user typed it.
   ASSERT_EQ(::symlink(dir.Join("outside").c_str(), dir.Join("typed-link").c_str()), 0);
-  DeleteListedPath(dir.Join("typed-link/b/victim"), prompt, {}, dir.Join("typed-link"));
+  const SearchedFolder typed = Listed(dir.Join("typed-link"));
+  DeleteListedPath(dir.Join("typed-link/b/victim"), prompt, {}, &typed);
   EXPECT_EQ(prompt.deleted, 1);
+}
+
+TEST(Races, TheSearchedFolderSwappedForALinkIsRefusedAfterTheSearchOrDuringTheQuestion) {
+  for (const bool during_question : {false, true}) {
+    SCOPED_TRACE(during_question ? "during the question" : "after the search");
+    TempDir dir;
+    WriteFile(dir.Join("searched/victim"), "listed");
+    WriteFile(dir.Join("outside/victim"), "must stay");
+    const SearchedFolder searched = Listed(dir.Join("searched"));
+    auto swap = [&] {
+      ASSERT_EQ(::rename(dir.Join("searched").c_str(), dir.Join("moved-away").c_str()), 0);
+      ASSERT_EQ(::symlink(dir.Join("outside").c_str(), dir.Join("searched").c_str()), 0);
+    };
+    SwappingPrompt prompt;
+    if (during_question) {
+      prompt.during = swap;
+    } else {
+      swap();
+    }
+    DeleteListedPath(dir.Join("searched/victim"), prompt, {}, &searched);
+    EXPECT_EQ(prompt.replaced, 1);
+    EXPECT_EQ(prompt.deleted, 0);
+    EXPECT_TRUE(prompt.failures.empty());
+    EXPECT_EQ(Contents(dir.Join("outside/victim")), "must stay");
+    EXPECT_EQ(Contents(dir.Join("moved-away/victim")), "listed");
+    EXPECT_FALSE(Exists(dir.Join("outside/0")));
+  }
 }
 
 TEST(Races, AFileThatVanishedGivesTheSystemsTextAndNothingElse) {
@@ -68,7 +114,8 @@ TEST(Races, AFileThatVanishedGivesTheSystemsTextAndNothingElse) {
   WriteFile(dir.Join("0"), "other");
   ::unlink(dir.Join("x").c_str());
   CountingPrompt prompt;
-  DeleteListedPath(dir.Join("x"), prompt, {}, dir.path());
+  const SearchedFolder searched = Listed(dir.path());
+  DeleteListedPath(dir.Join("x"), prompt, {}, &searched);
   ASSERT_EQ(prompt.failures.size(), 1u);
   EXPECT_EQ(prompt.failures[0].error, ENOENT);
   EXPECT_EQ(Contents(dir.Join("0")), "other");

@@ -14,14 +14,9 @@
 namespace zorvel {
 namespace {
 
+using test::Contents;
 using test::TempDir;
 using test::WriteFile;
-
-std::string Contents(const std::string& path) {
-  std::string content;
-  EXPECT_TRUE(ReadFileBytes(path, &content).ok()) << path;
-  return content;
-}
 
 class ProfileTest : public ::testing::Test {
  protected:

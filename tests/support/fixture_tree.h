@@ -31,6 +31,10 @@ void WriteFile(const std::string& path, std::string_view content = "");
 // True when something (not following a final link) exists at `path`.
 bool Exists(const std::string& path);
 
+// The whole content of the file `path`, or "<missing>" when it cannot be
+// opened.
+std::string Contents(const std::string& path);
+
 // Builds a chain of `depth` nested folders named `name` inside `root` with
 // directory descriptors (so its length can pass PATH_MAX), puts a file
 // `leaf` in the deepest one, and returns the file's full path.

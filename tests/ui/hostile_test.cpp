@@ -98,9 +98,10 @@ TEST_F(HostileTest, FilesThatAreNotRegularAreListedAndNeverBlockThePanel) {
     Form1->ListBox1->ClearSelection();
     Form1->ListBox1->SetRangeSelected(row, row, true);
     Form1->UpdateFileInfo();  // returns: nothing waits for a writer or a device
+    // None is opened: size and times stay, the box says so.
+    EXPECT_EQ(Form1->Edit2->text(), Utf8("ファイルが開けず、ファイル内容が読み込めませんでした。"));
+    EXPECT_NE(Form1->Label_UpdateDate->text(), Utf8("－"));
   }
-  // The socket cannot be opened: size and times stay, the box says so.
-  EXPECT_EQ(Form1->Edit2->text(), Utf8("ファイルが開けず、ファイル内容が読み込めませんでした。"));
   EXPECT_TRUE(dialogs.shown().empty());
   ::close(s);
 }

@@ -1,8 +1,14 @@
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDateTime>
 #include <QTest>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "core/platform.h"
 #include "tests/support/fixture_tree.h"
@@ -117,11 +123,33 @@ TEST_F(InfoPanelTest, AFileThatCannotBeOpenedKeepsSizeAndTimes) {
   EXPECT_TRUE(Form1->preview()->isHidden());
 }
 
-TEST_F(InfoPanelTest, AFifoNeverBlocksTheWindow) {
-  ASSERT_EQ(::mkfifo(dir.Join("fifo").c_str(), 0644), 0);
+TEST_F(InfoPanelTest, AFifoIsNeverOpenedSoAWaitingWriterKeepsWaiting) {
+  const std::string fifo = dir.Join("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
   SearchFiles();
-  SelectOnly(0);  // returns: the open does not wait for a writer
-  EXPECT_EQ(Form1->preview()->bytes(), QByteArray(260, '\0'));
+  // A writer waits for a reader; opening the FIFO would take its data.
+  std::atomic<bool> delivered = false;
+  ::signal(SIGPIPE, SIG_IGN);
+  std::thread writer([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    delivered = true;
+    if (fd >= 0) {
+      [[maybe_unused]] const ssize_t n = ::write(fd, "secret", 6);
+      ::close(fd);
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  SelectOnly(0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(delivered);
+  EXPECT_EQ(Form1->Edit2->text(), Utf8("ファイルが開けず、ファイル内容が読み込めませんでした。"));
+  EXPECT_NE(Form1->Label_UpdateDate->text(), Utf8("－"));
+  EXPECT_TRUE(Form1->preview()->isHidden());
+  EXPECT_TRUE(dialogs.shown().empty());
+  // Lets the writer go.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  writer.join();
+  ::close(reader);
 }
 
 TEST_F(InfoPanelTest, ThePreviewStaysUntilTheBoxTextChangesOrTheBoxResizes) {

@@ -43,11 +43,7 @@ class SettingsFileTest : public test::FormsTest {
     EXPECT_EQ(Items(Form2->ListBox2), Of(kDefaultMusicExtensions));
     EXPECT_EQ(Items(Form2->ListBox3), Of(kDefaultVideoExtensions));
   }
-  std::string Saved() {
-    std::string content;
-    ReadFileBytes(SettingsFile(), &content);
-    return content;
-  }
+  std::string Saved() { return test::Contents(SettingsFile()); }
   // Closes the main window as the user would; true when it asked to end.
   bool CloseMainWindow() {
     const int before = test::quit_requests;

@@ -1,0 +1,38 @@
+// A deletion prompt for tests: answers every confirmation as told and
+// records every report.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/deletion.h"
+
+namespace zorvel::test {
+
+class RecordingPrompt : public DeletionPrompt {
+ public:
+  bool answer = true;
+  std::vector<std::string> confirmed;
+  int deleted = 0;
+  std::vector<SysResult> failures;
+  int no_free_name = 0;
+  int refused = 0;
+  int replaced = 0;
+
+  bool Confirm(std::string_view path) override {
+    confirmed.emplace_back(path);
+    return answer;
+  }
+  void Deleted() override { ++deleted; }
+  void Failed(const SysResult& failure) override { failures.push_back(failure); }
+  void NoFreeName() override { ++no_free_name; }
+  void Refused() override { ++refused; }
+  void SearchedFolderReplaced() override { ++replaced; }
+
+  int reports() const {
+    return deleted + static_cast<int>(failures.size()) + no_free_name + refused + replaced;
+  }
+};
+
+}  // namespace zorvel::test
