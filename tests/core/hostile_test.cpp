@@ -143,29 +143,37 @@ int InChildWithFileSizeLimit(rlim_t limit, bool ignore_signal, const std::functi
 }
 
 TEST(SettingsSave, AWriteThatFailsMidwayLeavesTheOldFileWhole) {
-  TempDir dir;
-  const std::string path = dir.Join("zorvel.ini");
-  const std::string before = "[Zorve]\nSoftTitle=Zorvel\n[Folder]\nSelectFolder=/old\n";
-  WriteFile(path, before);
-  // The write fails with an error: the save reports it.
-  const int reported = InChildWithFileSizeLimit(64, true, [&] {
-    try {
-      ProfileFile(path).WriteString("Folder", "SelectFolder", std::string(1000, 'n'));
-    } catch (const WriteError&) {
-      return 7;
+  // Replaced by rename (a folder that may be written), and written in place
+  // (a folder that may not, or a file with other links).
+  for (const bool in_place : {false, true}) {
+    SCOPED_TRACE(in_place ? "in place" : "replaced");
+    TempDir dir;
+    const std::string path = dir.Join("zorvel.ini");
+    const std::string before = "[Zorve]\nSoftTitle=Zorvel\n[Folder]\nSelectFolder=/old\n";
+    WriteFile(path, before);
+    if (in_place) {
+      ASSERT_EQ(::link(path.c_str(), dir.Join("second-name").c_str()), 0);
     }
-    return 1;
-  });
-  ASSERT_TRUE(WIFEXITED(reported));
-  EXPECT_EQ(WEXITSTATUS(reported), 7);
-  EXPECT_EQ(Contents(path), before);
-  // The process dies in the middle of the write: the file is still whole.
-  const int killed = InChildWithFileSizeLimit(64, false, [&] {
-    ProfileFile(path).WriteString("Folder", "SelectFolder", std::string(1000, 'n'));
-    return 1;
-  });
-  EXPECT_TRUE(WIFSIGNALED(killed));
-  EXPECT_EQ(Contents(path), before);
+    // The write fails with an error: the save reports it.
+    const int reported = InChildWithFileSizeLimit(64, true, [&] {
+      try {
+        ProfileFile(path).WriteString("Folder", "SelectFolder", std::string(1000, 'n'));
+      } catch (const WriteError&) {
+        return 7;
+      }
+      return 1;
+    });
+    ASSERT_TRUE(WIFEXITED(reported));
+    EXPECT_EQ(WEXITSTATUS(reported), 7);
+    EXPECT_EQ(Contents(path), before);
+    // The process dies in the middle of the write: the file is still whole.
+    const int killed = InChildWithFileSizeLimit(64, false, [&] {
+      ProfileFile(path).WriteString("Folder", "SelectFolder", std::string(1000, 'n'));
+      return 1;
+    });
+    EXPECT_TRUE(WIFSIGNALED(killed));
+    EXPECT_EQ(Contents(path), before);
+  }
 }
 
 TEST(SettingsSave, DamagedFilesLoadWithoutACrashAndKeepWhatTheyCan) {

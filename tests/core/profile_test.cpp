@@ -6,6 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <thread>
+#include <tuple>
+#include <vector>
+
 #include "core/errors.h"
 #include "core/platform.h"
 #include "tests/support/capabilities.h"
@@ -133,6 +137,154 @@ TEST(ProfileContent, ALineBreakNeverEntersTheFileAndLoneCarriageReturnsStayInThe
       EXPECT_EQ(ReadProfileValue(written, "S", "A"), "x") << section;
       EXPECT_EQ(ReadProfileValue(written, section, "K"), "v") << section;
     }
+  }
+}
+
+TEST(ProfileContent, AByteOrderMarkIsSkippedWhenReadingAndKeptWhenWriting) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string content = bom + "[Zorve]\r\nSoftTitle=Zorvel\r\n";
+  EXPECT_EQ(ReadProfileValue(content, "Zorve", "SoftTitle"), "Zorvel");
+  EXPECT_EQ(WriteProfileValue(content, "Zorve", "Version", "0.1.2"),
+            bom + "[Zorve]\r\nSoftTitle=Zorvel\r\nVersion=0.1.2\r\n");
+  EXPECT_EQ(WriteProfileValue(bom, "Zorve", "Version", "0.1.2"), bom + "[Zorve]\nVersion=0.1.2\n");
+}
+
+// The keys a save writes, with `tag` in each value.
+void SaveAllKeys(const ProfileFile& ini, const std::string& tag) {
+  ini.WriteValues({{"Zorve", "SoftTitle", "Zorvel"},
+                   {"Zorve", "Version", "0.1.2"},
+                   {"Folder", "SelectFolder", "/" + tag},
+                   {"Folder", "OnSubCheck", "1"},
+                   {"FileOperation", "FileNameNum", "256"},
+                   {"FileOperation", "GraphicExtentionList", tag + ".jpg"},
+                   {"FileOperation", "MusicExtentionList", tag + ".mp3"},
+                   {"FileOperation", "MovieExtentionList", tag + ".avi"}});
+}
+
+TEST_F(ProfileTest, TwoProgramsSavingAtOnceNeverLoseAKey) {
+  const ProfileFile ini(Path());
+  auto save_many = [&](const std::string& tag) {
+    for (int round = 0; round < 200; ++round) SaveAllKeys(ini, tag);
+  };
+  std::thread first(save_many, "first");
+  std::thread second(save_many, "second");
+  first.join();
+  second.join();
+  const std::string saved = Contents(Path());
+  // One save or the other, whole: never a mix, never a key missing.
+  const std::string tag = ReadProfileValue(saved, "Folder", "SelectFolder").value_or("?").substr(1);
+  for (const auto& [section, key, value] :
+       std::vector<std::tuple<const char*, const char*, std::string>>{
+           {"Zorve", "SoftTitle", "Zorvel"},
+           {"Folder", "OnSubCheck", "1"},
+           {"FileOperation", "GraphicExtentionList", tag + ".jpg"},
+           {"FileOperation", "MusicExtentionList", tag + ".mp3"},
+           {"FileOperation", "MovieExtentionList", tag + ".avi"}}) {
+    EXPECT_EQ(ReadProfileValue(saved, section, key), value) << key << " in\n" << saved;
+  }
+}
+
+TEST_F(ProfileTest, ASaveKeepsWhatTheFileIs) {
+  // A link stays a link, and its target gets the new values.
+  WriteFile(dir.Join("real.ini"), "[A]\nk=old\n");
+  ASSERT_EQ(::symlink("real.ini", Path().c_str()), 0);
+  ProfileFile(Path()).WriteString("A", "k", "through the link");
+  struct stat st {};
+  ASSERT_EQ(::lstat(Path().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(Contents(dir.Join("real.ini")), "[A]\nk=through the link\n");
+
+  // A hard link keeps sharing the content.
+  WriteFile(dir.Join("shared.ini"), "[A]\nk=old\n");
+  ASSERT_EQ(::link(dir.Join("shared.ini").c_str(), dir.Join("other-name.ini").c_str()), 0);
+  ProfileFile(dir.Join("shared.ini")).WriteString("A", "k", "both");
+  EXPECT_EQ(Contents(dir.Join("other-name.ini")), "[A]\nk=both\n");
+  ASSERT_EQ(::stat(dir.Join("shared.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_nlink, 2u);
+
+  // Another user's file keeps its owner.
+  WriteFile(dir.Join("theirs.ini"), "[A]\nk=old\n");
+  if (::chown(dir.Join("theirs.ini").c_str(), 4321, 4321) == 0) {
+    ProfileFile(dir.Join("theirs.ini")).WriteString("A", "k", "new");
+    ASSERT_EQ(::stat(dir.Join("theirs.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(Contents(dir.Join("theirs.ini")), "[A]\nk=new\n");
+  }
+
+  // A writable file in a folder that may not be written is written in place.
+  WriteFile(dir.Join("locked/z.ini"), "[A]\nk=old\nlonger=tail to be cut\n");
+  ASSERT_EQ(::chmod(dir.Join("locked").c_str(), 0555), 0);
+  {
+    test::DropDacCapabilities unprivileged;
+    const ProfileFile locked(dir.Join("locked/z.ini"));
+    locked.WriteValues({{"A", "k", "a much longer value than before"}, {"A", "longer", "x"}});
+  }
+  EXPECT_EQ(Contents(dir.Join("locked/z.ini")),
+            "[A]\nk=a much longer value than before\nlonger=x\n");
+  ::chmod(dir.Join("locked").c_str(), 0755);
+}
+
+TEST_F(ProfileTest, WhatIsNoSettingsFileIsNeitherReadNorWritten) {
+  // A link to an endless device, a FIFO without a writer, a folder: each is
+  // looked at, never read from or written to, and never waited for.
+  ASSERT_EQ(::symlink("/dev/zero", dir.Join("zero.ini").c_str()), 0);
+  ASSERT_EQ(::mkfifo(dir.Join("fifo.ini").c_str(), 0644), 0);
+  test::MakeDirs(dir.Join("folder.ini"));
+  for (const char* name : {"zero.ini", "fifo.ini", "folder.ini"}) {
+    const ProfileFile ini(dir.Join(name));
+    EXPECT_EQ(ini.Check(), ProfileFile::State::kNotAFile) << name;
+    EXPECT_EQ(ini.ReadString("Zorve", "SoftTitle", "dflt"), "dflt") << name;
+    EXPECT_THROW(ini.WriteString("Zorve", "SoftTitle", "Zorvel"), WriteError) << name;
+  }
+  // A sparse file of a gigabyte: not read, not filled in, not changed.
+  const std::string huge = dir.Join("huge.ini");
+  WriteFile(huge, "[Zorve]\nSoftTitle=Zorvel\n");
+  ASSERT_EQ(::truncate(huge.c_str(), 1LL << 30), 0);
+  const ProfileFile ini(huge);
+  EXPECT_EQ(ini.Check(), ProfileFile::State::kTooLarge);
+  EXPECT_EQ(ini.ReadString("Zorve", "SoftTitle", "dflt"), "dflt");
+  EXPECT_THROW(ini.WriteString("Zorve", "SoftTitle", "x"), WriteError);
+  struct stat st {};
+  ASSERT_EQ(::stat(huge.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 1LL << 30);
+  EXPECT_LT(st.st_blocks, 1024);  // still sparse
+  // Just within the limit is a settings file.
+  const std::string big = dir.Join("big.ini");
+  WriteFile(big, "[Zorve]\nSoftTitle=Zorvel\n" + std::string(ProfileFile::kMaxFileBytes - 26, ';'));
+  EXPECT_EQ(ProfileFile(big).Check(), ProfileFile::State::kUsable);
+  EXPECT_EQ(ProfileFile(big).ReadString("Zorve", "SoftTitle", "dflt"), "Zorvel");
+  EXPECT_EQ(ProfileFile(dir.Join("none.ini")).Check(), ProfileFile::State::kMissing);
+}
+
+TEST_F(ProfileTest, TheFolderOfANewFileIsMade) {
+  const ProfileFile ini(dir.Join("config/zorvel/zorvel.ini"));
+  ini.WriteString("Zorve", "SoftTitle", "Zorvel");
+  EXPECT_EQ(Contents(dir.Join("config/zorvel/zorvel.ini")), "[Zorve]\nSoftTitle=Zorvel\n");
+}
+
+TEST_F(ProfileTest, AnInstalledCopyUsesThePerUserFile) {
+  test::MakeDirs(dir.Join("portable"));
+  test::MakeDirs(dir.Join("installed"));
+  test::MakeDirs(dir.Join("installed-with-file"));
+  WriteFile(dir.Join("installed-with-file/zorvel.ini"), "");
+  ASSERT_EQ(::chmod(dir.Join("installed").c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(dir.Join("installed-with-file").c_str(), 0555), 0);
+  const std::string config = dir.Join("config");
+  test::DropDacCapabilities unprivileged;
+  static const struct {
+    const char* executable;
+    const char* config;
+    const char* expected;  // relative to the test folder
+  } cases[] = {
+      {"portable/zorvel", "config", "portable/zorvel.ini"},
+      {"installed-with-file/zorvel", "config", "installed-with-file/zorvel.ini"},
+      {"installed/zorvel", "config", "config/zorvel/zorvel.ini"},
+      {"installed/zorvel", "", "installed/zorvel.ini"},
+  };
+  for (const auto& c : cases) {
+    const std::string user = c.config[0] != '\0' ? dir.Join(c.config) : std::string();
+    EXPECT_EQ(ChooseSettingsFile(dir.Join(c.executable), user), dir.Join(c.expected))
+        << c.executable << " with " << user;
   }
 }
 

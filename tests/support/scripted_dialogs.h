@@ -37,6 +37,8 @@ class ScriptedDialogs : public ui::Dialogs {
   int count() const { return count_; }
 
   const std::vector<ui::MessageRequest>& shown() const { return shown_; }
+  // Forgets the boxes shown so far.
+  void Clear() { shown_.clear(); }
   // The texts of the boxes shown, in order.
   std::vector<QString> Texts() const;
   int folder_dialogs() const { return folder_dialogs_; }

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <QApplication>
 #include <QTest>
 
@@ -147,6 +149,40 @@ TEST_F(DeletionWindowTest, AnEmptiedFolderBoxMakesTheClosingSearchRefuse) {
   EXPECT_EQ(dialogs.Texts().back(), Utf8("フォルダを選択してください。"));
   EXPECT_EQ(Form1->ListBox1->Count(), 2);  // the former entries stay
   EXPECT_FALSE(Exists(dir.Join("a")));
+}
+
+TEST_F(DeletionWindowTest, TheSearchedFolderSwappedWhileTheQuestionIsUpIsRefused) {
+  WriteFile(dir.Join("searched/victim"), "listed");
+  WriteFile(dir.Join("outside/victim"), "must stay");
+  Form1->Edit1->setText(QString::fromLocal8Bit(dir.Join("searched")));
+  QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+  ASSERT_EQ(Form1->ListBox1->Count(), 1);
+  Select({0});
+  dialogs.OnShow([&](const MessageRequest& request) {
+    if (!request.yes_no) return;
+    ASSERT_EQ(::rename(dir.Join("searched").c_str(), dir.Join("moved-away").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.Join("outside").c_str(), dir.Join("searched").c_str()), 0);
+  });
+  QTest::mouseClick(Form1->Button5, Qt::LeftButton);
+  ASSERT_EQ(dialogs.Texts().size(), 2u);
+  EXPECT_EQ(dialogs.Texts()[1],
+            Utf8("検索フォルダが検索の後で別のフォルダに置き換えられたため、このファイルは削除"
+                 "できません。もう一度ファイル検索を行ってください。"));
+  EXPECT_EQ(dialogs.shown()[1].caption, "Zorve FD");
+  EXPECT_EQ(test::Contents(dir.Join("outside/victim")), "must stay");
+  EXPECT_EQ(test::Contents(dir.Join("moved-away/victim")), "listed");
+  EXPECT_FALSE(Exists(dir.Join("outside/0")));
+}
+
+TEST_F(DeletionWindowTest, ASearchFolderTypedAsALinkStillDeletes) {
+  WriteFile(dir.Join("real/f"), "x");
+  ASSERT_EQ(::symlink(dir.Join("real").c_str(), dir.Join("typed").c_str()), 0);
+  Form1->Edit1->setText(QString::fromLocal8Bit(dir.Join("typed")));
+  QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+  Select({0});
+  QTest::mouseClick(Form1->Button5, Qt::LeftButton);
+  EXPECT_EQ(dialogs.Texts().back(), Utf8("削除しました。"));
+  EXPECT_FALSE(Exists(dir.Join("real/f")));
 }
 
 }  // namespace

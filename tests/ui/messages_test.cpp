@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
 #include <cerrno>
 
 #include "core/errors.h"
@@ -26,6 +33,24 @@ TEST(ProgramMessageBox, CaptionIconAndButtonsFollowTheFlags) {
     EXPECT_EQ(shown[i].caption, "Zorvel");
     EXPECT_EQ(shown[i].icon, icons[i]);
     EXPECT_EQ(shown[i].yes_no, icons[i] == BoxIcon::kQuestion);
+  }
+}
+
+TEST(ProgramMessageBox, AQuestionDismissedByEscapeOrTheCloseBoxIsNotANo) {
+  // The real box: Escape, the close box, then the No button.
+  const std::function<void(QMessageBox*)> actions[] = {
+      [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); },
+      [](QMessageBox* box) { box->close(); },
+      [](QMessageBox* box) { box->button(QMessageBox::No)->click(); },
+  };
+  const int expected[] = {kIdCancel, kIdCancel, kIdNo};
+  for (std::size_t i = 0; i < std::size(actions); ++i) {
+    QTimer::singleShot(0, [&, i] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      actions[i](box);
+    });
+    EXPECT_EQ(ProgramMessageBox("q", kMbQuestion), expected[i]) << i;
   }
 }
 

@@ -1,12 +1,16 @@
+#include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 
 #include "core/extension_list.h"
 #include "core/platform.h"
+#include "core/profile.h"
 #include "tests/support/capabilities.h"
 #include "tests/support/fixture_tree.h"
 #include "tests/support/forms_fixture.h"
@@ -97,6 +101,17 @@ TEST_F(SettingsFileTest, AForeignFileAsksFirstAndNoDiscardsIt) {
   ExpectDefaults();
 }
 
+TEST_F(SettingsFileTest, AQuestionDismissedWithoutAnAnswerKeepsTheFile) {
+  const std::string content =
+      "[Zorve]\nSoftTitle=zorvel\nVersion=9.9\n[Folder]\nSelectFolder=/kept\n";
+  WriteFile(SettingsFile(), content);
+  dialogs.AnswerQuestions({kIdCancel, kIdCancel});
+  Start();
+  EXPECT_EQ(dialogs.Texts(), (std::vector<QString>{Utf8(kFirstQuestion), Utf8(kSecondQuestion)}));
+  EXPECT_EQ(Saved(), content);
+  EXPECT_EQ(Form1->Edit1->text(), "/kept");
+}
+
 TEST_F(SettingsFileTest, BothWrongAnsweredYesTwiceUsesTheFile) {
   WriteFile(
       SettingsFile(),
@@ -165,6 +180,82 @@ TEST_F(SettingsFileTest, AReadOnlyFileIsReportedAndTheWindowStaysOpen) {
   EXPECT_EQ(dialogs.shown()[0].caption, "Zorve FD");
   EXPECT_TRUE(Form1->isVisible());
   EXPECT_EQ(Saved(), "[Zorve]\nSoftTitle=Zorvel\n");
+}
+
+TEST_F(SettingsFileTest, AnInstalledCopyKeepsItsSettingsInThePerUserFileAndCloses) {
+  // The executable's folder may not be written and holds no settings file.
+  const std::string installed = settings_dir.Join("installed");
+  test::MakeDirs(installed);
+  ASSERT_EQ(::chmod(installed.c_str(), 0555), 0);
+  const std::string config = settings_dir.Join("config");
+  const std::string user_file = config + "/zorvel/zorvel.ini";
+  WriteFile(user_file, "[Folder]\nSelectFolder=/from-user-file\n");
+  ASSERT_EQ(::setenv("XDG_CONFIG_HOME", config.c_str(), 1), 0);
+  SetExecutablePath(installed + "/zorvel");
+  {
+    test::DropDacCapabilities unprivileged;
+    Start();
+    EXPECT_EQ(Form1->Edit1->text(), "/from-user-file");
+    Form1->Edit1->setText("/changed");
+    EXPECT_TRUE(CloseMainWindow());
+  }
+  ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_TRUE(dialogs.shown().empty());
+  EXPECT_FALSE(test::Exists(installed + "/zorvel.ini"));
+  EXPECT_EQ(ReadProfileValue(test::Contents(user_file), "Folder", "SelectFolder"), "/changed");
+  ::chmod(installed.c_str(), 0755);
+}
+
+TEST_F(SettingsFileTest, WhatIsNoSettingsFileIsLeftAloneAndTheWindowCloses) {
+  // A link to an endless device, and a sparse file of a gigabyte.
+  for (const bool device : {true, false}) {
+    SCOPED_TRACE(device ? "a link to /dev/zero" : "a huge file");
+    ::unlink(SettingsFile().c_str());
+    if (device) {
+      ASSERT_EQ(::symlink("/dev/zero", SettingsFile().c_str()), 0);
+    } else {
+      WriteFile(SettingsFile(), "[Folder]\nSelectFolder=/x\n");
+      ASSERT_EQ(::truncate(SettingsFile().c_str(), 1LL << 30), 0);
+    }
+    Start();
+    const QString name =
+        Utf8("設定ファイル「") + QString::fromLocal8Bit(SettingsFile()) + Utf8("」は");
+    const QString why =
+        device ? Utf8("通常のファイルではありません。")
+               : Utf8("大きすぎるため（1048576 バイトまで）、設定ファイルではありません。");
+    ASSERT_EQ(dialogs.Texts().size(), 1u);
+    EXPECT_EQ(dialogs.Texts()[0],
+              name + why + Utf8("読み込まずに初期設定で起動します。このファイルは変更しません。"));
+    EXPECT_EQ(dialogs.shown()[0].icon, BoxIcon::kWarning);
+    ExpectDefaults();
+    EXPECT_TRUE(CloseMainWindow());
+    ASSERT_EQ(dialogs.Texts().size(), 2u);
+    EXPECT_EQ(dialogs.Texts()[1], name + why + Utf8("設定は保存しませんでした。"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(SettingsFile().c_str(), &st), 0);
+    EXPECT_EQ(S_ISLNK(st.st_mode), device);
+    if (!device) {
+      EXPECT_LT(st.st_blocks, 1024);  // not filled in
+    }
+    DestroyForms();
+    dialogs.Clear();
+  }
+}
+
+TEST(SettingsFilePlace, BesideAnExecutableWhoseFolderNameIsNotValidText) {
+  test::TempDir dir;
+  const std::string folder = dir.Join("\xFF\xFE folder");
+  test::MakeDirs(folder);
+  const std::string copy = folder + "/probe";
+  ASSERT_EQ(std::system(("cp '" ZORVEL_SETTINGS_PATH_PROBE "' '" + copy + "'").c_str()), 0);
+  FILE* output = ::popen(("'" + copy + "'").c_str(), "r");
+  ASSERT_NE(output, nullptr);
+  std::string printed;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, output)) > 0;)
+    printed.append(buffer, n);
+  EXPECT_EQ(::pclose(output), 0);
+  EXPECT_EQ(printed, folder + "/probe.ini");
 }
 
 TEST_F(SettingsFileTest, ACloseDuringASearchSavesAtOnceAndTheSearchGoesOn) {
