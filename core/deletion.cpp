@@ -1,5 +1,6 @@
 #include "core/deletion.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -155,6 +156,61 @@ void DeleteListedPath(std::string_view path, DeletionPrompt& prompt, const Delet
     return;
   }
   prompt.NoFreeName();
+}
+
+std::size_t RemoveEmptiedFolders(const SearchedFolder& searched,
+                                 const std::vector<std::string>& folders) {
+  if (searched.path.empty() || !searched.known) return 0;
+  UniqueFd root;
+  FileId now;
+  if (!OpenFolderForCalls(searched.path, &root).ok() || !IdentityOf(root.get(), &now).ok() ||
+      !(now == searched.id)) {
+    return 0;
+  }
+  const std::string prefix = NativePathSyntax().WithTrailingSeparator(searched.path);
+  const char separator = NativePathSyntax().primary_separator();
+
+  // The components of each folder below the searched one, deepest first.
+  std::vector<std::vector<std::string>> chains;
+  for (const std::string& folder : folders) {
+    const std::string below = NativePathSyntax().WithTrailingSeparator(folder);
+    if (!below.starts_with(prefix)) continue;
+    std::vector<std::string> chain;
+    bool usable = true;
+    for (std::size_t pos = prefix.size(); pos < below.size();) {
+      std::size_t end = below.find(separator, pos);
+      if (end == std::string::npos) end = below.size();
+      std::string component = below.substr(pos, end - pos);
+      pos = end + 1;
+      if (component.empty() || component == ".") continue;
+      if (component == "..") usable = false;
+      chain.push_back(std::move(component));
+    }
+    if (usable && !chain.empty()) chains.push_back(std::move(chain));
+  }
+  std::sort(chains.begin(), chains.end(), [](const auto& a, const auto& b) {
+    return a.size() != b.size() ? a.size() > b.size() : a < b;
+  });
+  chains.erase(std::unique(chains.begin(), chains.end()), chains.end());
+
+  std::size_t removed = 0;
+  for (const std::vector<std::string>& chain : chains) {
+    // levels[i] holds the folder of chain[i]: the searched folder, then each
+    // component below it, opened without following a link.
+    std::vector<UniqueFd> levels(1);
+    if (!OpenFolderBelow(root.get(), {}, &levels[0]).ok()) continue;
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+      UniqueFd next;
+      if (!OpenFolderBelow(levels.back().get(), chain[i], &next).ok()) break;
+      levels.push_back(std::move(next));
+    }
+    if (levels.size() != chain.size()) continue;
+    for (std::size_t i = chain.size(); i-- > 0;) {
+      if (!RemoveEmptyFolder(levels[i].get(), chain[i].c_str()).ok()) break;
+      ++removed;
+    }
+  }
+  return removed;
 }
 
 }  // namespace zorvel

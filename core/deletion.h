@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/platform.h"
 
@@ -76,5 +77,16 @@ struct DeletionHooks {
 // it acts on still hold the confirmed file or the reservation.
 void DeleteListedPath(std::string_view path, DeletionPrompt& prompt,
                       const DeletionHooks& hooks = {}, const SearchedFolder* searched = nullptr);
+
+// Removes the folders that a deletion left empty. For each of `folders` (the
+// folders the deleted files were in, full paths below `searched`) and then
+// each folder above it, deepest first, a folder is removed when it is empty;
+// the walk up stops at the first one that is not. Only folders strictly
+// below the searched folder are removed, never the searched folder itself,
+// and never anything recursively. They are reached through descriptors from
+// the searched folder, which must still be the one that was listed, without
+// following links. Returns how many folders were removed.
+std::size_t RemoveEmptiedFolders(const SearchedFolder& searched,
+                                 const std::vector<std::string>& folders);
 
 }  // namespace zorvel

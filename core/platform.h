@@ -176,6 +176,10 @@ std::string UserConfigFolder();
 // write fails with an error the caller reports instead of ending the program.
 void IgnoreFileSizeSignal();
 
+// Removes the empty folder `name` of `folder`; fails with ENOTEMPTY (or
+// EEXIST) when it holds anything, and with ENOTDIR for a link.
+SysResult RemoveEmptyFolder(int folder, const char* name);
+
 // Removes the file `name` of `folder`; refuses folders.
 SysResult RemoveFile(int folder, const char* name);
 

@@ -398,6 +398,12 @@ std::string UserConfigFolder() {
 
 void IgnoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }
 
+SysResult RemoveEmptyFolder(int folder, const char* name) {
+  if (::unlinkat(folder, name, AT_REMOVEDIR) != 0)
+    return SysResult::Failure(errno, "unlinkat", name);
+  return SysResult::Ok();
+}
+
 SysResult RemoveFile(int folder, const char* name) {
   if (::unlinkat(folder, name, 0) != 0) return SysResult::Failure(errno, "unlinkat", name);
   return SysResult::Ok();

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QStyle>
 #include <QStyleFactory>
@@ -12,6 +13,7 @@
 #include "core/extension_list.h"
 #include "core/file_info.h"
 #include "core/integer.h"
+#include "core/path_syntax.h"
 #include "core/profile.h"
 #include "core/selection.h"
 #include "core/text.h"
@@ -76,31 +78,108 @@ QString FormatFileTime(const Timestamp& time) {
 }
 
 // The deletion's questions and reports, as the program's boxes.
-class DeletionBoxes : public DeletionPrompt {
- public:
-  bool Confirm(std::string_view path) override {
-    const QString text =
-        Text("次のファイルを削除します。よろしいですか？") + QStringLiteral("\n\n") + Decoded(path);
-    return ProgramMessageBox(text, kMbQuestion) == kIdYes;
-  }
-  void Deleted() override { ProgramMessageBox(Text("削除しました。"), kMbInformation); }
-  void Failed(const SysResult& failure) override { ShowSystemError(failure.error); }
-  void NoFreeName() override {
-    ShowPlainMessage(
-        Text("ファイル名を変更できませんでした。フォルダ内の1文字の名前（0～9、a～z）が"
-             "すべて使われているため、このファイルは削除できません。"));
-  }
-  void Refused() override {
-    ShowPlainMessage(Text("このパスはファイルを指していないため、削除できません。"));
-  }
-  void SearchedFolderReplaced() override {
-    ShowPlainMessage(
-        Text("検索フォルダが検索の後で別のフォルダに置き換えられたため、このファイルは削除"
-             "できません。もう一度ファイル検索を行ってください。"));
-  }
-};
+// The text of a system error, or of a refusal of the deletion's own.
+QString SystemText(int error) { return QString::fromLocal8Bit(SystemErrorText(error)); }
+
+QString NoFreeNameText() {
+  return Text(
+      "ファイル名を変更できませんでした。フォルダ内の1文字の名前（0～9、a～z）が"
+      "すべて使われているため、このファイルは削除できません。");
+}
+QString RefusedText() { return Text("このパスはファイルを指していないため、削除できません。"); }
+QString ReplacedText() {
+  return Text(
+      "検索フォルダが検索の後で別のフォルダに置き換えられたため、このファイルは削除"
+      "できません。もう一度ファイル検索を行ってください。");
+}
+
+// A number with its thousands grouped by ",".
+QString Grouped(long long n) {
+  QString digits = QString::number(n);
+  for (int i = digits.size() - 3; i > (digits.startsWith('-') ? 1 : 0); i -= 3)
+    digits.insert(i, QLatin1Char(','));
+  return digits;
+}
 
 }  // namespace
+
+// How a deletion asks and reports. One file: the designed question and a box
+// for each outcome. Several files: the question also offers "すべてはい" and
+// "中止"; after "すべてはい" nothing more is asked or shown, and every outcome
+// is gathered for one summary at the end.
+class DeletionRun : public DeletionPrompt {
+ public:
+  explicit DeletionRun(bool several) : several_(several) {}
+
+  // The entry the next outcome belongs to.
+  void Begin(std::string_view path) { path_ = path; }
+
+  bool Confirm(std::string_view path) override {
+    if (yes_to_all_) return true;
+    const QString text =
+        Text("次のファイルを削除します。よろしいですか？") + QStringLiteral("\n\n") + Decoded(path);
+    if (!several_) return ProgramMessageBox(text, kMbQuestion) == kIdYes;
+    switch (DeletionQuestion(text)) {
+      case kIdYes:
+        return true;
+      case kIdYesToAll:
+        yes_to_all_ = true;
+        return true;
+      case kIdAbort:
+        stop_ = true;
+        return false;
+      default:
+        return false;
+    }
+  }
+  void Deleted() override {
+    ++deleted_;
+    std::string folder;
+    std::string name;
+    if (SplitEntryPath(NativePathSyntax(), path_, &folder, &name)) emptied_.push_back(folder);
+    if (!yes_to_all_) ProgramMessageBox(Text("削除しました。"), kMbInformation);
+  }
+  void Failed(const SysResult& failure) override { Report(SystemText(failure.error)); }
+  void NoFreeName() override { Report(NoFreeNameText()); }
+  void Refused() override { Report(RefusedText()); }
+  void SearchedFolderReplaced() override { Report(ReplacedText()); }
+
+  bool stop_requested() const { return stop_; }
+  bool yes_to_all() const { return yes_to_all_; }
+  const std::vector<std::string>& folders_of_deleted_files() const { return emptied_; }
+
+  // The summary of a deletion in which "すべてはい" was given.
+  void ShowSummary(std::size_t folders_removed) const {
+    QString text = Grouped(deleted_) + Text(" 個のファイルを削除しました。");
+    if (folders_removed > 0) {
+      text += Text("\n空になったフォルダを ") + Grouped(static_cast<long long>(folders_removed)) +
+              Text(" 個削除しました。");
+    }
+    if (!failures_.isEmpty()) {
+      text += Text("\n") + Grouped(failures_.size()) +
+              Text(" 個のファイルは削除できませんでした。詳細に一覧があります。");
+    }
+    ProgramInformationWithDetails(text, failures_.join(QLatin1Char('\n')));
+  }
+
+ private:
+  // A failure is shown at once until "すべてはい", and always listed for the
+  // summary with its path.
+  void Report(const QString& reason) {
+    failures_ << Decoded(path_) + Text("\n    ") + reason;
+    if (!yes_to_all_) ShowPlainMessage(reason);
+  }
+
+  bool several_;
+  bool yes_to_all_ = false;
+  bool stop_ = false;
+  long long deleted_ = 0;
+  std::string path_;
+  std::vector<std::string> emptied_;
+  QStringList failures_;
+};
+
+namespace {}  // namespace
 
 int BrowseForFolder(QWidget* owner, int mode, const QString& title, QString* path) {
   const QString start = mode == 1 ? QString() : BrowseCallback(*path);
@@ -310,6 +389,7 @@ void TForm1::FormClose() {
       {"FileOperation", "GraphicExtentionList", JoinExtensionList(Form2->ListBox1)},
       {"FileOperation", "MusicExtentionList", JoinExtensionList(Form2->ListBox2)},
       {"FileOperation", "MovieExtentionList", JoinExtensionList(Form2->ListBox3)},
+      {"FileOperation", "RemoveEmptyFolders", Form2->CheckBox1->isChecked() ? "1" : "0"},
   });
 }
 
@@ -354,25 +434,49 @@ void TForm1::Button5Click() {
     DeleteListedFile(ListBox1->FirstSelectedRow());
     return;
   }
+  DeletionRun run(true);
+  run_ = &run;
+  std::size_t folders_removed = 0;
   {
+    // The run ends with its owner, also when an error unwinds it.
+    struct EndRun {
+      DeletionRun** run;
+      ~EndRun() { *run = nullptr; }
+    } end_run{&run_};
     BusyScope busy(this, Button5);
+    QElapsedTimer since_progress;
+    int visited = 0;
+    auto show_progress = [&] {
+      SetControlText(Edit2, Text("削除中 ") + Grouped(visited) + Text(" / ") + Grouped(selected));
+      since_progress.start();
+    };
+    show_progress();
     for (int index = 0; index < ListBox1->Count(); ++index) {
       // The flag is read when the loop reaches the entry: the user may change
       // the selection while the loop runs.
-      if (ListBox1->IsSelected(index)) DeleteListedFile(index);
-      if (YieldAndTakeCancel()) break;
+      if (ListBox1->IsSelected(index)) {
+        DeleteListedFile(index);
+        ++visited;
+        if (since_progress.elapsed() >= kProgressIntervalMs) show_progress();
+      }
+      if (run.stop_requested() || YieldAndTakeCancel()) break;
     }
+    if (Form2->CheckBox1->isChecked())
+      folders_removed = RemoveEmptiedFolders(searched_, run.folders_of_deleted_files());
   }
   const int top = ListBox1->TopIndex();
   Button2->click();
   ListBox1->SetTopIndex(top);
+  if (run.yes_to_all()) run.ShowSummary(folders_removed);
 }
 
 void TForm1::DeleteListedFile(int index) {
   // A copy: the boxes shown below let events run.
   const std::string path(ListBox1->EntryText(index));
-  DeletionBoxes boxes;
-  DeleteListedPath(path, boxes, {}, &searched_);
+  DeletionRun single(false);
+  DeletionRun& run = run_ != nullptr ? *run_ : single;
+  run.Begin(path);
+  DeleteListedPath(path, run, {}, &searched_);
 }
 
 void TForm1::SetAllSelected(bool selected) {
@@ -475,8 +579,11 @@ void TForm1::Button9Click() {
 }
 
 void TForm1::ListBox1KeyDown(int key, Qt::KeyboardModifiers shift) {
-  if (Button2->isEnabled() && (shift & Qt::ControlModifier) && key == Qt::Key_A)
-    SetAllSelected(true);
+  // Both act only in the idle state.
+  if (!Button2->isEnabled()) return;
+  if ((shift & Qt::ControlModifier) && key == Qt::Key_A) SetAllSelected(true);
+  if (key == Qt::Key_Delete && (shift & (Qt::ControlModifier | Qt::AltModifier)) == 0)
+    Button5Click();
 }
 
 void TForm1::Button3Click() { Form2->exec(); }

@@ -18,6 +18,7 @@
 namespace zorvel::ui {
 
 class AnchorLayout;
+class DeletionRun;
 class PreviewOverlay;
 
 // The folder dialog: shows it for `owner` with `title`. Mode 1 opens it with
@@ -145,6 +146,10 @@ class TForm1 : public QWidget {
   // The folder of the last search: the root its entries were found under, and
   // the identity of the folder its text named then.
   SearchedFolder searched_;
+  // The deletion of several files that is running, if any.
+  DeletionRun* run_ = nullptr;
+  // How often a deletion of several files shows how far it has got.
+  static constexpr int kProgressIntervalMs = 200;
 };
 
 // Holds the busy state of one operation: busy from construction, idle again

@@ -91,6 +91,10 @@ void TForm2::CreateControls() {
   Button7 = new QPushButton(Text("追加"), GroupBox6);
   Button8 = new QPushButton(Text("削除"), GroupBox6);
 
+  // Off unless the user turns it on: a deletion of several files then also
+  // removes the folders it left empty.
+  CheckBox1 = new QCheckBox(Text("空になったフォルダも削除する"), GroupBox1);
+
   Button2 = new QPushButton(Text("初期化"), this);
   Button1 = new QPushButton(Text("設定完了"), this);
 
@@ -103,7 +107,7 @@ void TForm2::CreateControls() {
       {Button5, "Button5"},     {Button6, "Button6"},     {GroupBox6, "GroupBox6"},
       {ListBox3, "ListBox3"},   {Label7, "Label7"},       {Edit5, "Edit5"},
       {Button7, "Button7"},     {Button8, "Button8"},     {Button2, "Button2"},
-      {Button1, "Button1"}};
+      {Button1, "Button1"},     {CheckBox1, "CheckBox1"}};
   for (const auto& [widget, name] : names) widget->setObjectName(QString::fromLatin1(name));
 
   GroupBox1->setGeometry(8, 8, 585, 249);
@@ -131,6 +135,9 @@ void TForm2::CreateControls() {
     setTabOrder(edit, add);
     setTabOrder(add, remove);
   }
+  // Beside the threshold's group, in the room the layout leaves there.
+  CheckBox1->setGeometry(184, 24, 240, 17);
+  setTabOrder(Edit1, CheckBox1);
   Button2->setGeometry(360, 264, 75, 25);
   Button1->setGeometry(520, 264, 75, 25);
 

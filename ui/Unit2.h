@@ -3,6 +3,7 @@
 // effect at once.
 #pragma once
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -52,6 +53,8 @@ class TForm2 : public QDialog {
   QPushButton* Button8;
   QPushButton* Button2;
   QPushButton* Button1;
+  // Whether a deletion of several files also removes the folders it emptied.
+  QCheckBox* CheckBox1;
 
   // Keeps the threshold non-negative; a text that is not an integer raises the
   // conversion error.

@@ -90,6 +90,7 @@ void TForm3::FormCreate() {
   LoadExtensionList(*ini, Form2->ListBox1, "GraphicExtentionList");
   LoadExtensionList(*ini, Form2->ListBox2, "MusicExtentionList");
   LoadExtensionList(*ini, Form2->ListBox3, "MovieExtentionList");
+  Form2->CheckBox1->setChecked(ini->ReadBool("FileOperation", "RemoveEmptyFolders", false));
 }
 
 void TForm3::LoadExtensionList(const ProfileFile& ini, QListWidget* list, std::string_view key) {

@@ -40,7 +40,16 @@ class RealDialogs : public Dialogs {
         box.setIcon(QMessageBox::Critical);
         break;
     }
-    if (request.yes_no) {
+    QPushButton* yes_to_all = nullptr;
+    QPushButton* stop = nullptr;
+    if (request.yes_no && request.yes_to_all) {
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      yes_to_all = box.addButton(QString::fromUtf8("すべてはい"), QMessageBox::YesRole);
+      stop = box.addButton(QString::fromUtf8("中止"), QMessageBox::RejectRole);
+      box.setDefaultButton(QMessageBox::Yes);
+      // Escape and the close box skip this one file.
+      box.setEscapeButton(QMessageBox::No);
+    } else if (request.yes_no) {
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
       box.setDefaultButton(QMessageBox::Yes);
       // Escape and the close box dismiss the question without answering it;
@@ -58,9 +67,12 @@ class RealDialogs : public Dialogs {
             QStringLiteral("QLabel{max-width:%1px;}").arg(screen->geometry().width() / 2));
       }
     }
+    if (!request.details.isEmpty()) box.setDetailedText(request.details);
     box.exec();
     if (!request.yes_no) return kIdOk;
     const QAbstractButton* answer = box.clickedButton();
+    if (answer != nullptr && answer == yes_to_all) return kIdYesToAll;
+    if (answer != nullptr && answer == stop) return kIdAbort;
     if (answer != nullptr && answer == box.button(QMessageBox::Yes)) return kIdYes;
     if (answer != nullptr && answer == box.button(QMessageBox::No)) return kIdNo;
     return kIdCancel;
@@ -75,6 +87,14 @@ class RealDialogs : public Dialogs {
     return folder;
   }
 };
+
+MessageRequest Request(const QString& caption, const QString& text, BoxIcon icon) {
+  MessageRequest request;
+  request.caption = caption;
+  request.text = text;
+  request.icon = icon;
+  return request;
+}
 
 Dialogs* installed = nullptr;
 int running_handlers = 0;
@@ -91,7 +111,7 @@ Dialogs& CurrentDialogs() {
 void SetDialogs(Dialogs* dialogs) { installed = dialogs; }
 
 int ProgramMessageBox(const QString& text, unsigned flags) {
-  MessageRequest request{QString::fromUtf16(kProgramCaption), text, BoxIcon::kNone, false};
+  MessageRequest request = Request(QString::fromUtf16(kProgramCaption), text, BoxIcon::kNone);
   switch (flags) {
     case kMbWarning:
       request.icon = BoxIcon::kWarning;
@@ -112,9 +132,23 @@ int ProgramMessageBox(const QString& text, unsigned flags) {
   return CurrentDialogs().ShowMessage(request);
 }
 
+int DeletionQuestion(const QString& text) {
+  MessageRequest request = Request(QString::fromUtf16(kProgramCaption), text, BoxIcon::kQuestion);
+  request.yes_no = true;
+  request.yes_to_all = true;
+  return CurrentDialogs().ShowMessage(request);
+}
+
+void ProgramInformationWithDetails(const QString& text, const QString& details) {
+  MessageRequest request =
+      Request(QString::fromUtf16(kProgramCaption), text, BoxIcon::kInformation);
+  request.details = details;
+  CurrentDialogs().ShowMessage(request);
+}
+
 void ShowPlainMessage(const QString& text) {
   CurrentDialogs().ShowMessage(
-      {QString::fromUtf16(kApplicationTitle), text, BoxIcon::kNone, false});
+      Request(QString::fromUtf16(kApplicationTitle), text, BoxIcon::kNone));
 }
 
 void ShowSystemError(int error) {
@@ -122,9 +156,9 @@ void ShowSystemError(int error) {
 }
 
 void ShowGeneralError(const std::string& message) {
-  CurrentDialogs().ShowMessage({QString::fromUtf16(kApplicationTitle),
-                                QString::fromLocal8Bit(WithReportPeriod(message)), BoxIcon::kStop,
-                                false});
+  CurrentDialogs().ShowMessage(Request(QString::fromUtf16(kApplicationTitle),
+                                       QString::fromLocal8Bit(WithReportPeriod(message)),
+                                       BoxIcon::kStop));
 }
 
 void EnterHandler() { ++running_handlers; }

@@ -25,8 +25,10 @@ inline constexpr unsigned kMbInformation = 0x40;  // OK, information
 inline constexpr unsigned kMbStop = 0x10;         // OK, stop (general error report)
 inline constexpr int kIdOk = 1;
 inline constexpr int kIdCancel = 2;  // a question dismissed without an answer
+inline constexpr int kIdAbort = 3;   // "中止": stop the whole deletion
 inline constexpr int kIdYes = 6;
 inline constexpr int kIdNo = 7;
+inline constexpr int kIdYesToAll = 10;  // "すべてはい": this file and every further one
 
 enum class BoxIcon { kNone, kWarning, kQuestion, kInformation, kStop };
 
@@ -36,6 +38,10 @@ struct MessageRequest {
   QString text;
   BoxIcon icon = BoxIcon::kNone;
   bool yes_no = false;  // Yes and No (Yes the default), else one OK
+  // With yes_no: also "すべてはい" and "中止"; Escape and the close box answer No.
+  bool yes_to_all = false;
+  // Text the user can scroll through and copy, behind the box's details button.
+  QString details;
 };
 
 // Everything modal the program shows goes through one Dialogs.
@@ -58,6 +64,14 @@ void SetDialogs(Dialogs* dialogs);
 
 // The program's message box: caption "Zorvel", the form of `flags`.
 int ProgramMessageBox(const QString& text, unsigned flags);
+
+// The question of a deletion of several files: the program's question box
+// with "すべてはい" and "中止" beside Yes and No. Returns kIdYes, kIdNo,
+// kIdYesToAll or kIdAbort; Escape and the close box answer No.
+int DeletionQuestion(const QString& text);
+
+// The program's information box with `details` to scroll through and copy.
+void ProgramInformationWithDetails(const QString& text, const QString& details);
 
 // The plain message dialog: caption "Zorve FD", no icon, one OK.
 void ShowPlainMessage(const QString& text);

@@ -108,6 +108,25 @@ TEST(Races, TheSearchedFolderSwappedForALinkIsRefusedAfterTheSearchOrDuringTheQu
   }
 }
 
+TEST(Races, EmptiedFoldersAreNeverReachedThroughALink) {
+  TempDir dir;
+  test::MakeDirs(dir.Join("searched/real/sub"));
+  test::MakeDirs(dir.Join("outside/sub"));
+  const SearchedFolder searched = Listed(dir.Join("searched"));
+  // A folder on the way is a link to a tree outside; the searched folder
+  // itself, swapped, is refused as the deletion refuses it.
+  ASSERT_EQ(::symlink(dir.Join("outside").c_str(), dir.Join("searched/link").c_str()), 0);
+  EXPECT_EQ(RemoveEmptiedFolders(searched, {dir.Join("searched/link/sub")}), 0u);
+  EXPECT_TRUE(Exists(dir.Join("outside/sub")));
+  EXPECT_TRUE(Exists(dir.Join("searched/link")));
+  EXPECT_EQ(RemoveEmptiedFolders(searched, {dir.Join("searched/real/sub")}), 2u);
+  EXPECT_TRUE(Exists(dir.Join("searched")));
+  ASSERT_EQ(::rename(dir.Join("searched").c_str(), dir.Join("moved").c_str()), 0);
+  ASSERT_EQ(::symlink(dir.Join("outside").c_str(), dir.Join("searched").c_str()), 0);
+  EXPECT_EQ(RemoveEmptiedFolders(searched, {dir.Join("searched/sub")}), 0u);
+  EXPECT_TRUE(Exists(dir.Join("outside/sub")));
+}
+
 TEST(Races, AFileThatVanishedGivesTheSystemsTextAndNothingElse) {
   TempDir dir;
   WriteFile(dir.Join("x"));

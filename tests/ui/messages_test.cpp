@@ -54,6 +54,32 @@ TEST(ProgramMessageBox, AQuestionDismissedByEscapeOrTheCloseBoxIsNotANo) {
   }
 }
 
+TEST(DeletionQuestion, FourAnswersAndEscapeOrTheCloseBoxSkipsThisFileOnly) {
+  auto click = [](const char* caption) {
+    return [caption](QMessageBox* box) {
+      for (QAbstractButton* b : box->buttons()) {
+        if (b->text() == QString::fromUtf8(caption)) b->click();
+      }
+    };
+  };
+  const std::pair<std::function<void(QMessageBox*)>, int> cases[] = {
+      {[](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, kIdNo},
+      {[](QMessageBox* box) { box->close(); }, kIdNo},
+      {[](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); }, kIdYes},
+      {click("すべてはい"), kIdYesToAll},
+      {click("中止"), kIdAbort},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    QTimer::singleShot(0, [&, i] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->buttons().size(), 4);
+      cases[i].first(box);
+    });
+    EXPECT_EQ(DeletionQuestion("q"), cases[i].second) << i;
+  }
+}
+
 TEST(PlainMessages, CarryTheApplicationTitleAndNoIcon) {
   test::ScriptedDialogs dialogs;
   ShowPlainMessage("plain");

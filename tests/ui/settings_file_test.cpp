@@ -73,9 +73,12 @@ TEST_F(SettingsFileTest, TheFirstCloseWritesTheFileTheNextStartReadsBack) {
             "[FileOperation]\nFileNameNum=256\nGraphicExtentionList=" +
                 std::string(kDefaultImageExtensions) +
                 "\nMusicExtentionList=" + std::string(kDefaultMusicExtensions) +
-                "\nMovieExtentionList=" + std::string(kDefaultVideoExtensions) + "\n");
+                "\nMovieExtentionList=" + std::string(kDefaultVideoExtensions) +
+                "\nRemoveEmptyFolders=0\n");
+  EXPECT_FALSE(Form2->CheckBox1->isChecked());
   Form1->Edit1->setText(Utf8("/データ/"));
   Form1->CheckBox1->setChecked(true);
+  Form2->CheckBox1->setChecked(true);
   Form2->Edit1->setText("1000");
   Form2->ListBox1->clear();
   Form2->ListBox1->addItems({".tar.gz", ".png"});
@@ -87,6 +90,7 @@ TEST_F(SettingsFileTest, TheFirstCloseWritesTheFileTheNextStartReadsBack) {
   EXPECT_TRUE(Form1->CheckBox1->isChecked());
   EXPECT_EQ(Form2->Edit1->text(), "1000");  // longer than the typing limit, kept whole
   EXPECT_EQ(Items(Form2->ListBox1), (QStringList{".tar", ".gz", ".png"}));
+  EXPECT_TRUE(Form2->CheckBox1->isChecked());
 }
 
 TEST_F(SettingsFileTest, AForeignFileAsksFirstAndNoDiscardsIt) {
