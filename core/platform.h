@@ -172,6 +172,16 @@ std::string RunningExecutablePath();
 // absolute path, else ~/.config; empty when neither is known.
 std::string UserConfigFolder();
 
+// Makes a request to end the program (SIGTERM, SIGINT, SIGHUP: a logout, a
+// Ctrl+C in the terminal) a request to close its window instead of its
+// sudden end, so that the settings are saved. Returns a descriptor that
+// becomes readable when such a request arrives, or -1 when none can be
+// watched (the requests then end the program as before).
+int WatchTerminationRequests();
+
+// Consumes the requests pending on the descriptor of WatchTerminationRequests.
+void TakeTerminationRequests(int fd);
+
 // Ignores the signal a write past the file-size limit raises, so that such a
 // write fails with an error the caller reports instead of ending the program.
 void IgnoreFileSizeSignal();

@@ -396,6 +396,36 @@ std::string UserConfigFolder() {
   return {};
 }
 
+namespace {
+
+int termination_pipe[2] = {-1, -1};
+
+void NoteTermination(int) {
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = ::write(termination_pipe[1], &byte, 1);
+  errno = saved;
+}
+
+}  // namespace
+
+int WatchTerminationRequests() {
+  if (termination_pipe[0] >= 0) return termination_pipe[0];
+  if (::pipe2(termination_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+  struct sigaction action {};
+  action.sa_handler = NoteTermination;
+  ::sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+  return termination_pipe[0];
+}
+
+void TakeTerminationRequests(int fd) {
+  char buffer[64];
+  while (::read(fd, buffer, sizeof buffer) > 0) {
+  }
+}
+
 void IgnoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }
 
 SysResult RemoveEmptyFolder(int folder, const char* name) {

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSocketNotifier>
 #include <QTranslator>
 
 #include "core/platform.h"
@@ -61,6 +62,15 @@ std::string ExecutablePath() {
 void SetExecutablePath(const std::string& path) { executable_path = path; }
 
 std::string SettingsPath() { return ChooseSettingsFile(ExecutablePath(), UserConfigFolder()); }
+
+void CloseOnTerminationRequests(int fd) {
+  if (fd < 0) return;
+  auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, Form1);
+  QObject::connect(notifier, &QSocketNotifier::activated, Form1, [fd] {
+    TakeTerminationRequests(fd);
+    Form1->close();
+  });
+}
 
 QString UnusableSettingsFileText(const ProfileFile& file, bool saving) {
   const ProfileFile::State state = file.Check();

@@ -34,6 +34,10 @@ std::string ExecutablePath();
 void SetExecutablePath(const std::string& path);
 std::string SettingsPath();
 
+// Closes the main window, as its close box does, whenever a request to end
+// the program arrives on `fd` (WatchTerminationRequests); -1 watches nothing.
+void CloseOnTerminationRequests(int fd);
+
 // The warning shown when the settings path holds something that is not a
 // settings file (not a regular file, or far too large), which is then
 // neither read at start-up (`saving` false) nor written at the close

@@ -1,19 +1,36 @@
 // Zorvel's entry point: set up, create the three windows, run the message
 // loop until the main window closes. Always returns 0.
 #include <QApplication>
+#include <cstdio>
 #include <exception>
 
+#include "core/command_line.h"
+#include "core/platform.h"
 #include "ui/Unit1.h"
 #include "ui/app.h"
 #include "ui/messages.h"
 
 int main(int argc, char* argv[]) {
+  // Answered on the terminal, before anything needs a display.
+  switch (zorvel::ReadCommandLine(argc, argv)) {
+    case zorvel::CommandLineAction::kHelp:
+      std::fputs(zorvel::UsageText().c_str(), stdout);
+      return 0;
+    case zorvel::CommandLineAction::kVersion:
+      std::fputs(zorvel::VersionLine().c_str(), stdout);
+      return 0;
+    case zorvel::CommandLineAction::kRun:
+      break;
+  }
+  // From here on, a request to end the program closes its window.
+  const int termination = zorvel::WatchTerminationRequests();
   QApplication app(argc, argv);
   // Not a handler: an error that escapes start-up or the loop is reported
   // here, and the program still ends with 0.
   try {
     zorvel::ui::InitializeApplication(app);
     zorvel::ui::CreateForms();
+    zorvel::ui::CloseOnTerminationRequests(termination);
     Form1->show();
     QApplication::exec();
   } catch (...) {
