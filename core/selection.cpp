@@ -1,5 +1,7 @@
 #include "core/selection.h"
 
+#include <algorithm>
+
 namespace zorvel {
 
 namespace {
@@ -41,6 +43,33 @@ bool ExtensionMatches(std::string_view extension, std::string_view item) {
       return false;
   }
   return true;
+}
+
+ExtensionMatcher::ExtensionMatcher(const std::vector<std::string>& items) {
+  for (const std::string& item : items) {
+    std::string folded(item);
+    for (char& c : folded) c = static_cast<char>(Upper(static_cast<unsigned char>(c)));
+    longest_ = std::max(longest_, folded.size());
+    folded_.push_back(std::move(folded));
+  }
+  std::sort(folded_.begin(), folded_.end());
+  folded_.erase(std::unique(folded_.begin(), folded_.end()), folded_.end());
+}
+
+bool ExtensionMatcher::Matches(std::string_view extension) const {
+  // No item is longer: nothing can have the same number of bytes.
+  if (extension.size() > longest_) return false;
+  char buffer[64];
+  std::string folded;
+  char* out = buffer;
+  if (extension.size() > sizeof buffer) {
+    folded.resize(extension.size());
+    out = folded.data();
+  }
+  for (std::size_t i = 0; i < extension.size(); ++i)
+    out[i] = static_cast<char>(Upper(static_cast<unsigned char>(extension[i])));
+  return std::binary_search(folded_.begin(), folded_.end(), std::string_view(out, extension.size()),
+                            [](std::string_view a, std::string_view b) { return a < b; });
 }
 
 }  // namespace zorvel

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace zorvel {
 namespace {
 
@@ -41,6 +44,28 @@ TEST(ExtensionMatches, SameLengthAndBytesWithAsciiLettersFolded) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ExtensionMatches(c.extension, c.item), c.match) << c.extension << " vs " << c.item;
+  }
+}
+
+TEST(ExtensionMatcher, AgreesWithComparingEveryItem) {
+  const std::vector<std::vector<std::string>> lists = {
+      {".mp3", ".MP3", ".wav", ".flac"},
+      {"", ".", ".tar", ".gz"},
+      {".Ｊ", ".ｊｐｇ", std::string(80, 'x')},
+      {},
+  };
+  const char* const extensions[] = {"",     ".",   ".Mp3", ".mp4", ".WAV", ".flac", ".FLAC",
+                                    ".fla", ".gz", ".GZ",  ".Ｊ",  ".ｊ",  ".tar",  ".x"};
+  for (const auto& items : lists) {
+    const ExtensionMatcher matcher(items);
+    std::vector<std::string> all(std::begin(extensions), std::end(extensions));
+    all.push_back(std::string(80, 'X'));
+    all.push_back(std::string(81, 'x'));
+    for (const std::string& extension : all) {
+      bool any = false;
+      for (const std::string& item : items) any = ExtensionMatches(extension, item) || any;
+      EXPECT_EQ(matcher.Matches(extension), any) << extension << " in a list of " << items.size();
+    }
   }
 }
 
