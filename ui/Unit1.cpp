@@ -548,25 +548,12 @@ void TForm1::SelectByExtensions(QListWidget* list) {
   }
   SetAllSelected(false);
   // The settings window cannot be opened while a rule runs, so its items are
-  // read once.
-  const std::vector<std::string> items = ExtensionItems(list);
+  // read once, and folded once: every item is compared in one lookup.
+  const ExtensionMatcher matcher(ExtensionItems(list));
   SelectionBatch batch(ListBox1, true);
   for (int index = 0; index < ListBox1->Count(); ++index) {
-    const std::string_view extension = EntryExtension(ListBox1->EntryText(index));
-    bool matched = false;
-    for (const std::string& item : items) {
-      // A match does not end the inner loop: every item is compared.
-      matched = ExtensionMatches(extension, item) || matched;
-      if (YieldDue()) batch.ApplyIfDue();
-      Yield();
-      // The inner loop leaves without consuming the cancel; the outer one does.
-      if (FCancelRequested) break;
-    }
-    if (matched) batch.Add(index);
-    if (FCancelRequested) {
-      FCancelRequested = false;
-      break;
-    }
+    if (matcher.Matches(EntryExtension(ListBox1->EntryText(index)))) batch.Add(index);
+    if (YieldAndTakeCancel(&batch)) break;
   }
 }
 
