@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMouseEvent>
 #include <algorithm>
 #include <climits>
 
@@ -95,7 +96,7 @@ FileListBox::FileListBox(QWidget* parent) : QListView(parent), model_(new FileLi
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     runs_valid_ = false;
     if (program_changes_ == 0) {
-      ++user_changes_;
+      ++interruptions_;
       emit UserSelectionChanged();
     }
   });
@@ -193,14 +194,30 @@ void FileListBox::ShowPassSelection(const QItemSelection& rows, bool selected) {
                 QItemSelectionModel::Current);
 }
 
-SelectionBatch::SelectionBatch(FileListBox* box, bool selected)
-    : box_(box), selected_(selected), user_changes_seen_(box->user_changes()) {
+SelectionBatch* FileListBox::BeginPass(SelectionBatch* pass) {
+  SelectionBatch* outer = pass_;
+  if (outer != nullptr) {
+    outer->Apply();
+    ++interruptions_;
+  }
+  pass_ = pass;
+  return outer;
+}
+
+void FileListBox::ShowRunningPass() {
+  if (pass_ != nullptr) pass_->Apply();
+}
+
+SelectionBatch::SelectionBatch(FileListBox* box, bool selected) : box_(box), selected_(selected) {
+  outer_ = box_->BeginPass(this);
+  interruptions_seen_ = box_->interruptions();
   box_->CommitSelection();
 }
 
 SelectionBatch::~SelectionBatch() {
   Apply();
   box_->CommitSelection();
+  box_->EndPass(outer_);
 }
 
 void SelectionBatch::Add(int row) {
@@ -229,11 +246,12 @@ void SelectionBatch::Apply() {
   since_apply_.start();
   CloseRun();
   if (runs_.empty()) return;
-  if (box_->user_changes() != user_changes_seen_) {
-    // The user changed the selection: keep it, and go on from there.
+  if (box_->interruptions() != interruptions_seen_) {
+    // The selection was changed outside this pass: keep it, and go on from
+    // there.
     box_->CommitSelection();
     shown_.clear();
-    user_changes_seen_ = box_->user_changes();
+    interruptions_seen_ = box_->interruptions();
   }
   for (auto [top, bottom] : runs_) {
     if (!shown_.isEmpty() && shown_.last().bottom() + 1 == top) {
@@ -246,7 +264,24 @@ void SelectionBatch::Apply() {
   box_->ShowPassSelection(shown_, selected_);
 }
 
+bool FileListBox::viewportEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+      ShowRunningPass();
+      break;
+    case QEvent::MouseMove:
+      if (static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton) ShowRunningPass();
+      break;
+    default:
+      break;
+  }
+  return QListView::viewportEvent(event);
+}
+
 void FileListBox::keyPressEvent(QKeyEvent* event) {
+  ShowRunningPass();
   emit KeyDown(event->key(), event->modifiers());
   // The list's own select-all is not the program's Ctrl+A: that runs only in
   // the idle state, through KeyDown.

@@ -14,6 +14,8 @@
 
 namespace zorvel::ui {
 
+class SelectionBatch;
+
 class FileListModel : public QAbstractListModel {
   Q_OBJECT
 
@@ -70,8 +72,9 @@ class FileListBox : public QListView {
   // Removes every selection flag.
   void ClearSelection();
 
-  // Selection changes the user has made so far.
-  int user_changes() const { return user_changes_; }
+  // Changes of the selection made outside the running pass so far: the
+  // user's, and a pass started inside it.
+  int interruptions() const { return interruptions_; }
   // Makes the selection a pass has shown part of the list's settled selection.
   void CommitSelection();
   // Shows `rows` (growing from call to call within one pass) as selected or
@@ -91,16 +94,27 @@ class FileListBox : public QListView {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   friend class ProgramSelection;
+  friend class SelectionBatch;
+  // The running pass is `pass` from now on; returns the pass it interrupts
+  // (or null), whose rows gathered so far are shown first.
+  SelectionBatch* BeginPass(SelectionBatch* pass);
+  void EndPass(SelectionBatch* outer) { pass_ = outer; }
+  // Before the user's input reaches the list: the running pass's rows
+  // gathered so far are shown, so the input acts on them as the user sees
+  // them, and never gets undone by them later.
+  void ShowRunningPass();
   // The selection as sorted, disjoint [first, last] runs, rebuilt when the
   // selection has changed since it was last read.
   const std::vector<std::pair<int, int>>& SelectedRuns() const;
 
   FileListModel* model_;
   int program_changes_ = 0;
-  int user_changes_ = 0;
+  int interruptions_ = 0;
+  SelectionBatch* pass_ = nullptr;
   mutable std::vector<std::pair<int, int>> runs_;
   mutable bool runs_valid_ = false;
 };
@@ -109,7 +123,9 @@ class FileListBox : public QListView {
 // gathered so far are handed to the list as one growing selection, so each
 // application costs one pass over the ranges and never merges every new range
 // with every old one. A selection change by the user in the meantime is kept:
-// the pass then goes on from it.
+// the rows gathered before it are shown before the user's input is handled,
+// and the pass then goes on from the changed selection. A pass started inside
+// another (a rule clicked while Ctrl+A runs) interrupts it the same way.
 class SelectionBatch {
  public:
   SelectionBatch(FileListBox* box, bool selected);
@@ -135,7 +151,8 @@ class SelectionBatch {
   std::vector<std::pair<int, int>> runs_;  // closed runs not handed over yet
   int first_ = -1;                         // the open run
   int last_ = -1;
-  int user_changes_seen_;
+  int interruptions_seen_ = 0;
+  SelectionBatch* outer_ = nullptr;  // the pass this one interrupted
   QElapsedTimer since_apply_;
 };
 
