@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <climits>
 
@@ -13,6 +14,31 @@ namespace zorvel::ui {
 namespace {
 
 int flush_interval_ms = 250;
+
+// Rows as wide as the widest entry. With uniform row sizes the view asks for
+// one row's size a layout (the last row's); its answer is the width of every
+// row and of the horizontal scroll range.
+class FileListDelegate : public QStyledItemDelegate {
+ public:
+  explicit FileListDelegate(FileListBox* box) : QStyledItemDelegate(box), box_(box) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    const int margin = size.width() - option.fontMetrics.horizontalAdvance(TextOf(index));
+    size.setWidth(box_->RowWidth(size.width(), option.fontMetrics, margin));
+    return size;
+  }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    box_->NotePaintedWidth(option.fontMetrics.horizontalAdvance(TextOf(index)));
+  }
+
+ private:
+  static QString TextOf(const QModelIndex& index) { return index.data().toString(); }
+  FileListBox* box_;
+};
 
 }  // namespace
 
@@ -81,6 +107,7 @@ void FileListModel::Flush() {
 void FileListModel::Clear() {
   beginResetModel();
   store_.Clear();
+  longest_.clear();
   endResetModel();
   since_flush_.restart();
 }
@@ -93,6 +120,8 @@ FileListBox::FileListBox(QWidget* parent) : QListView(parent), model_(new FileLi
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setTextElideMode(Qt::ElideNone);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setItemDelegate(new FileListDelegate(this));
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] { painted_width_ = 0; });
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     runs_valid_ = false;
     if (program_changes_ == 0) {
@@ -179,6 +208,19 @@ void FileListBox::SetTopIndex(int row) {
   if (Count() == 0) return;
   row = std::clamp(row, 0, Count() - 1);
   scrollTo(model_->index(row), QAbstractItemView::PositionAtTop);
+}
+
+int FileListBox::RowWidth(int sample, const QFontMetrics& metrics, int margin) const {
+  const int longest = metrics.horizontalAdvance(Decoded(model_->LongestEntry()));
+  const int width = std::max({sample, longest + margin, painted_width_ + margin});
+  text_room_ = width - margin;
+  return width;
+}
+
+void FileListBox::NotePaintedWidth(int width) {
+  if (width <= painted_width_) return;
+  painted_width_ = width;
+  if (width > text_room_) scheduleDelayedItemsLayout();
 }
 
 void FileListBox::CommitSelection() {

@@ -7,6 +7,7 @@
 #include <QItemSelection>
 #include <QListView>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,7 +28,11 @@ class FileListModel : public QAbstractListModel {
 
   // Adds an entry; it shows at its sorted place with the next flush. Throws
   // ListInsertError when the list cannot take it.
-  void AddEntry(std::string_view path) { store_.Add(path); }
+  void AddEntry(std::string_view path) {
+    store_.Add(path);
+    // One comparison an entry: the list's width follows the longest entry.
+    if (path.size() > longest_.size()) longest_.assign(path);
+  }
   // Shows the pending entries now when the flush interval has passed.
   void FlushIfDue();
   // Shows every pending entry now.
@@ -36,6 +41,9 @@ class FileListModel : public QAbstractListModel {
   void Clear();
 
   std::string_view EntryText(int row) const { return store_.at(static_cast<std::size_t>(row)); }
+  // The entry with the most bytes added since the last Clear(), shown or
+  // pending.
+  std::string_view LongestEntry() const { return longest_; }
 
   // How often pending entries are shown during a search (tests use 0).
   static void SetFlushIntervalMs(int ms);
@@ -44,6 +52,7 @@ class FileListModel : public QAbstractListModel {
 
  private:
   EntryStore store_;
+  std::string longest_;
   QElapsedTimer since_flush_;
   std::vector<std::uint32_t> insert_before_;
 };
@@ -85,6 +94,15 @@ class FileListBox : public QListView {
   int TopIndex() const;
   void SetTopIndex(int row);
 
+  // The width every row is laid out at, so the horizontal scroll range
+  // reaches the end of the widest entry: the longest entry's text width, or
+  // the widest text painted so far when that is wider (a shorter entry of
+  // wider characters), at least `sample` (the row size the view asked for).
+  int RowWidth(int sample, const QFontMetrics& metrics, int margin) const;
+  // A painted row's text is `width` wide: widens the rows when it is wider
+  // than they are.
+  void NotePaintedWidth(int width);
+
  signals:
   // A change of the selection made by the user (mouse or keyboard); changes
   // made by the program do not raise it.
@@ -115,6 +133,8 @@ class FileListBox : public QListView {
   int program_changes_ = 0;
   int interruptions_ = 0;
   SelectionBatch* pass_ = nullptr;
+  int painted_width_ = 0;      // the widest row text painted since the list was cleared
+  mutable int text_room_ = 0;  // the text width the rows of the last layout hold
   mutable std::vector<std::pair<int, int>> runs_;
   mutable bool runs_valid_ = false;
 };
