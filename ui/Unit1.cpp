@@ -23,6 +23,7 @@
 #include "ui/app.h"
 #include "ui/messages.h"
 #include "ui/preview.h"
+#include "ui/windows.h"
 
 namespace zorvel::ui {
 
@@ -114,8 +115,9 @@ TForm1::TForm1() : QWidget(nullptr) {
   setBackgroundRole(QPalette::Button);
   CreateControls();
   ConnectHandlers();
-  move(206, 109);
+  ClickFocusedButtonsOnEnter(this);
   resize(kDesignWidth, kDesignHeight);
+  PlaceWindow(this, QPoint(206, 109), size());
   setMinimumSize(kMinimumWidth, kMinimumHeight);
 }
 

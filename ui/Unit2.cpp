@@ -49,14 +49,9 @@ void AppendExtensionItems(QListWidget* list, std::string_view text) {
   }
 }
 
-TForm2::TForm2() : QDialog(nullptr) {
-  setWindowTitle(Text("Zorvel - 設定画面"));
-  setFont(WindowFont());
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
-                 Qt::WindowTitleHint | Qt::CustomizeWindowHint);
-  setFixedSize(600, 295);
-  move(222, 163);
+TForm2::TForm2() : FixedDialog(Text("Zorvel - 設定画面"), QSize(600, 295), QPoint(222, 163)) {
   CreateControls();
+  ClickFocusedButtonsOnEnter(this);
 }
 
 void TForm2::CreateControls() {
@@ -140,7 +135,8 @@ void TForm2::CreateControls() {
     for (QGroupBox* box : {GroupBox1, GroupBox3, GroupBox4, GroupBox5, GroupBox6})
       box->setStyle(framed);
   }
-  // No default or cancel button: Enter and Escape do nothing of their own.
+  // No default or cancel button: Enter clicks only the focused button
+  // (ClickFocusedButtonsOnEnter), and Escape does not close the window.
   for (QPushButton* b : {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8}) {
     b->setAutoDefault(false);
     b->setDefault(false);

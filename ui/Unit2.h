@@ -3,7 +3,6 @@
 // effect at once.
 #pragma once
 
-#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +12,7 @@
 #include <string_view>
 
 #include "ui/controls.h"
+#include "ui/windows.h"
 
 namespace zorvel::ui {
 
@@ -21,7 +21,7 @@ std::vector<std::string> ExtensionItems(const QListWidget* list);
 // Appends the items `text` yields to `list` (never removes any).
 void AppendExtensionItems(QListWidget* list, std::string_view text);
 
-class TForm2 : public QDialog {
+class TForm2 : public FixedDialog {
   Q_OBJECT
 
  public:

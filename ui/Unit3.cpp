@@ -13,14 +13,7 @@
 
 namespace zorvel::ui {
 
-TForm3::TForm3() : QDialog(nullptr) {
-  setWindowTitle(Text("Zorvel - バージョン情報"));
-  setFont(WindowFont());
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
-                 Qt::WindowTitleHint | Qt::CustomizeWindowHint);
-  setFixedSize(184, 95);
-  move(572, 207);
-
+TForm3::TForm3() : FixedDialog(Text("Zorvel - バージョン情報"), QSize(184, 95), QPoint(572, 207)) {
   Label1 = new QLabel(Text("Zorvel"), this);
   Label2 = new QLabel(this);
   Label3 = new QLabel(Text("(C) Zorvel developers"), this);
@@ -38,6 +31,7 @@ TForm3::TForm3() : QDialog(nullptr) {
   Button1->setAutoDefault(false);
   Button1->setFocus();
   ConnectHandler(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+  ClickFocusedButtonsOnEnter(this);
 
   // An error of the creation handler is reported; the window is created anyway.
   Guarded([this] { FormCreate(); });

@@ -1,0 +1,130 @@
+// What the three windows share: the keys of their buttons and dialogs, and
+// where they open on the screen.
+#include <QApplication>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "tests/support/fixture_tree.h"
+#include "tests/support/forms_fixture.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/windows.h"
+
+namespace zorvel::ui {
+namespace {
+
+class WindowsTest : public test::FormsTest {
+ protected:
+  static std::vector<QWidget*> Windows() { return {Form1, Form2, Form3}; }
+};
+
+// Enter, keypad Enter and Space each click the focused push button once, in
+// every window; the buttons' handlers are taken off, so only the click counts.
+TEST_F(WindowsTest, EnterAndSpaceClickTheFocusedButtonOfEveryWindow) {
+  const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+      {Qt::Key_Return, Qt::NoModifier},
+      {Qt::Key_Enter, Qt::KeypadModifier},
+      {Qt::Key_Space, Qt::NoModifier},
+  };
+  int buttons = 0;
+  for (QWidget* window : Windows()) {
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+      SCOPED_TRACE(button->objectName().toStdString());
+      QObject::disconnect(button, &QPushButton::clicked, nullptr, nullptr);
+      button->setEnabled(true);
+      QSignalSpy clicks(button, &QPushButton::clicked);
+      for (const auto& [key, modifiers] : keys) QTest::keyClick(button, key, modifiers);
+      EXPECT_EQ(clicks.count(), 3);
+      ++buttons;
+    }
+  }
+  EXPECT_EQ(buttons, 11 + 8 + 1);
+  EXPECT_TRUE(dialogs.shown().empty());
+}
+
+// Enter in a box or a list clicks nothing: no button is a default button.
+TEST_F(WindowsTest, EnterElsewhereDoesNothing) {
+  test::TempDir dir;
+  test::WriteFile(dir.Join("a"));
+  Form1->Edit1->setText(QString::fromLocal8Bit(dir.path()));
+  QTest::keyClick(Form1->Edit1, Qt::Key_Return);
+  EXPECT_EQ(Form1->ListBox1->Count(), 0);
+  EXPECT_EQ(Form1->Edit2->text(), QString());
+
+  const int items = Form2->ListBox1->count();
+  Form2->Edit3->setText("jpg");
+  for (QWidget* target :
+       std::initializer_list<QWidget*>{Form2->Edit3, Form2->Edit1, Form2->ListBox1}) {
+    QTest::keyClick(target, Qt::Key_Return);
+  }
+  EXPECT_EQ(Form2->ListBox1->count(), items);
+  EXPECT_EQ(Form2->Edit3->text(), "jpg");
+  EXPECT_TRUE(dialogs.shown().empty());
+}
+
+// Escape, wherever the focus is, closes neither the settings window nor the
+// version window; their close button and close box do.
+TEST_F(WindowsTest, EscapeClosesNeitherDialog) {
+  const std::pair<QDialog*, QWidget*> cases[] = {{Form2, Form2->Edit3},
+                                                 {Form2, Form2->ListBox2},
+                                                 {Form2, Form2->Button1},
+                                                 {Form3, Form3->Button1},
+                                                 {Form3, Form3}};
+  for (const auto& [dialog, target] : cases) {
+    SCOPED_TRACE(target->objectName().toStdString());
+    bool open_after_escape = false;
+    QTimer::singleShot(0, dialog, [&] {
+      QTest::keyClick(target, Qt::Key_Escape);
+      open_after_escape = dialog->isVisible();
+      dialog->close();
+    });
+    dialog->exec();
+    EXPECT_TRUE(open_after_escape);
+    EXPECT_FALSE(dialog->isVisible());
+  }
+}
+
+TEST_F(WindowsTest, AWindowKeepsItsDesignedPlaceWhereItFitsElseMovesOntoTheScreen) {
+  // Outer sizes: the designed client sizes with the designed frame.
+  const QSize main = QSize(580, 373) + kDesignedFrame;
+  const QSize settings = QSize(600, 295) + kDesignedFrame;
+  const QSize version = QSize(184, 95) + kDesignedFrame;
+  const QRect screen(0, 0, 1280, 1024);
+  const struct {
+    const char* what;
+    QPoint designed;
+    QSize outer;
+    QRect available;
+    QPoint expected;
+  } cases[] = {
+      {"main, scale 1", {206, 109}, main, screen, {206, 109}},
+      {"settings, scale 1", {222, 163}, settings, screen, {222, 163}},
+      {"version, scale 1.5", {572, 207}, version, {0, 0, 853, 682}, {572, 207}},
+      {"settings, scale 1.5", {222, 163}, settings, {0, 0, 853, 682}, {222, 163}},
+      {"main, scale 2", {206, 109}, main, {0, 0, 640, 512}, {52, 109}},
+      {"settings, scale 2", {222, 163}, settings, {0, 0, 640, 512}, {32, 163}},
+      {"version, scale 2", {572, 207}, version, {0, 0, 640, 512}, {448, 207}},
+      {"a panel at the left and at the bottom", {206, 109}, main, {40, 0, 600, 480}, {52, 80}},
+      {"a screen to the right of another", {206, 109}, main, {1280, 0, 640, 512}, {1280, 109}},
+      {"larger than the screen", {206, 109}, main, {0, 0, 400, 300}, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(FittedPosition(c.designed, c.outer, c.available), c.expected);
+  }
+
+  // The windows themselves, on this screen.
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  const std::pair<QWidget*, QPoint> windows[] = {
+      {Form1, {206, 109}}, {Form2, {222, 163}}, {Form3, {572, 207}}};
+  for (const auto& [window, designed] : windows) {
+    SCOPED_TRACE(window->windowTitle().toStdString());
+    EXPECT_EQ(window->pos(), FittedPosition(designed, window->size() + kDesignedFrame, available));
+    EXPECT_TRUE(available.contains(QRect(window->pos(), window->size() + kDesignedFrame)));
+  }
+}
+
+}  // namespace
+}  // namespace zorvel::ui
