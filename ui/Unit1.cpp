@@ -138,9 +138,9 @@ void TForm1::CreateControls() {
   Button9 = new QPushButton(Text("全てのファイルを選択"), GroupBox1);
   ListBox1 = new FileListBox(this);
   GroupBox2 = new QGroupBox(Text("ファイル情報"), this);
-  Label_FileSize = new QLabel(Text("－"), GroupBox2);
-  Label_CreateDate = new QLabel(Text("－"), GroupBox2);
-  Label_UpdateDate = new QLabel(Text("－"), GroupBox2);
+  Label_FileSize = new ValueLabel(Text("－"), Text("ファイルサイズ"), GroupBox2);
+  Label_CreateDate = new ValueLabel(Text("－"), Text("作成日時"), GroupBox2);
+  Label_UpdateDate = new ValueLabel(Text("－"), Text("更新日時"), GroupBox2);
   Edit2 = new QLineEdit(GroupBox2);
   Label5 = new QLabel(Text("更新日時："), GroupBox2);
   Label4 = new QLabel(Text("作成日時："), GroupBox2);
@@ -229,11 +229,16 @@ void TForm1::CreateControls() {
     button->setDefault(false);
   }
 
-  // Screen readers: the boxes and the list take their names from the labels
-  // beside them. The value labels keep their text as their name.
+  // Screen readers: the boxes, the list and the value labels take their
+  // names from the captions beside them, and read the information panel in
+  // its visual order, each caption before its value (they read a parent's
+  // children in stacking order, which raise() sets).
   Edit1->setAccessibleName(Text("検索フォルダ"));
   ListBox1->setAccessibleName(Text("ファイルリスト"));
   Edit2->setAccessibleName(Text("ファイル内容"));
+  const QList<QWidget*> reading_order = {Label3, Label_FileSize,   Label4, Label_CreateDate,
+                                         Label5, Label_UpdateDate, Label2, Edit2};
+  for (QWidget* w : reading_order) w->raise();
 
   // Tab order: Edit1, Button1, CheckBox1, Button2, Button3, the operations
   // group (Button4, 6, 7, 8, 5, 9, 10), ListBox1, the information panel, Button11.

@@ -111,21 +111,29 @@ void TForm2::CreateControls() {
   GroupBox4->move(8, 112);
   GroupBox5->move(200, 112);
   GroupBox6->move(392, 112);
-  const std::tuple<QListWidget*, QLabel*, QLineEdit*, QPushButton*, QPushButton*> groups[] = {
-      {ListBox1, Label5, Edit3, Button3, Button4},
-      {ListBox2, Label6, Edit4, Button5, Button6},
-      {ListBox3, Label7, Edit5, Button7, Button8}};
-  for (const auto& [list, label, edit, add, remove] : groups) {
+  const std::tuple<QGroupBox*, QListWidget*, QLabel*, QLineEdit*, QPushButton*, QPushButton*>
+      groups[] = {{GroupBox4, ListBox1, Label5, Edit3, Button3, Button4},
+                  {GroupBox5, ListBox2, Label6, Edit4, Button5, Button6},
+                  {GroupBox6, ListBox3, Label7, Edit5, Button7, Button8}};
+  for (const auto& [group, list, label, edit, add, remove] : groups) {
     list->setGeometry(8, 16, 49, 105);
     label->setGeometry(64, 24, 108, 36);
     edit->setGeometry(64, 67, 41, 20);
     add->setGeometry(112, 67, 41, 20);
     remove->setGeometry(64, 96, 41, 20);
+    // Screen readers tell the three groups' controls apart by the group's
+    // caption.
+    const QString caption = group->title();
+    list->setAccessibleName(caption);
+    edit->setAccessibleName(caption + Text("に追加する拡張子"));
+    add->setAccessibleName(caption + Text("の拡張子を追加"));
+    remove->setAccessibleName(caption + Text("の拡張子を削除"));
     // Tab order inside each group: list, entry box, add, remove.
     setTabOrder(list, edit);
     setTabOrder(edit, add);
     setTabOrder(add, remove);
   }
+  Edit1->setAccessibleName(GroupBox3->title());
   Button2->setGeometry(360, 264, 75, 25);
   Button1->setGeometry(520, 264, 75, 25);
 

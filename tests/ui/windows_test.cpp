@@ -1,5 +1,6 @@
 // What the three windows share: the keys of their buttons and dialogs, and
 // where they open on the screen.
+#include <QAccessible>
 #include <QApplication>
 #include <QScreen>
 #include <QSignalSpy>
@@ -124,6 +125,55 @@ TEST_F(WindowsTest, AWindowKeepsItsDesignedPlaceWhereItFitsElseMovesOntoTheScree
     EXPECT_EQ(window->pos(), FittedPosition(designed, window->size() + kDesignedFrame, available));
     EXPECT_TRUE(available.contains(QRect(window->pos(), window->size() + kDesignedFrame)));
   }
+}
+
+// Screen readers read the information panel as it stands: each caption, then
+// its value, named by that caption; and they tell the settings window's three
+// lists, entry boxes and button pairs apart by their group's caption.
+TEST_F(WindowsTest, ScreenReadersReadEachValueWithItsCaptionAndTellTheListsApart) {
+  SetControlText(Form1->Label_FileSize, "1.5 KB");
+  QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(Form1->GroupBox2);
+  ASSERT_NE(panel, nullptr);
+  std::vector<std::pair<QString, QString>> read;  // name, value
+  for (int i = 0; i < panel->childCount(); ++i) {
+    read.emplace_back(panel->child(i)->text(QAccessible::Name),
+                      panel->child(i)->text(QAccessible::Value));
+  }
+  const std::vector<std::pair<QString, QString>> expected = {
+      {Utf8("ファイルサイズ："), ""}, {Utf8("ファイルサイズ"), "1.5 KB"},
+      {Utf8("作成日時："), ""},       {Utf8("作成日時"), Utf8("－")},
+      {Utf8("更新日時："), ""},       {Utf8("更新日時"), Utf8("－")},
+      {Utf8("ファイル内容："), ""},   {Utf8("ファイル内容"), ""}};
+  EXPECT_EQ(read, expected);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(Form1->Label_CreateDate)
+                ->text(QAccessible::Description),
+            Utf8("－"));
+
+  const struct {
+    QWidget* control;
+    const char* name;
+  } settings[] = {
+      {Form2->ListBox1, "画像ファイル"},
+      {Form2->Edit3, "画像ファイルに追加する拡張子"},
+      {Form2->Button3, "画像ファイルの拡張子を追加"},
+      {Form2->Button4, "画像ファイルの拡張子を削除"},
+      {Form2->ListBox2, "音楽ファイル"},
+      {Form2->Edit4, "音楽ファイルに追加する拡張子"},
+      {Form2->Button5, "音楽ファイルの拡張子を追加"},
+      {Form2->Button6, "音楽ファイルの拡張子を削除"},
+      {Form2->ListBox3, "動画ファイル"},
+      {Form2->Edit5, "動画ファイルに追加する拡張子"},
+      {Form2->Button7, "動画ファイルの拡張子を追加"},
+      {Form2->Button8, "動画ファイルの拡張子を削除"},
+      {Form2->Edit1, "長いファイル名"},
+  };
+  for (const auto& c : settings) {
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(c.control)->text(QAccessible::Name),
+              Utf8(c.name));
+  }
+  // The buttons still show their designed captions.
+  EXPECT_EQ(Form2->Button7->text(), Utf8("追加"));
+  EXPECT_EQ(Form2->Button8->text(), Utf8("削除"));
 }
 
 }  // namespace
