@@ -63,17 +63,8 @@ class SearchSink : public WalkSink {
   TForm1* form_;
 };
 
-// A file time in the user's time zone: the locale's short date, a space, and
-// its time with seconds.
 QString FormatFileTime(const Timestamp& time) {
-  const QDateTime local = QDateTime::fromSecsSinceEpoch(time.seconds).toLocalTime();
-  const QLocale locale = QLocale::system();
-  QString time_format = locale.timeFormat(QLocale::ShortFormat);
-  if (!time_format.contains(QLatin1Char('s'))) {
-    time_format.replace(QStringLiteral("mm"), QStringLiteral("mm:ss"));
-  }
-  return locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-         locale.toString(local.time(), time_format);
+  return ui::FormatFileTime(time, QLocale::system());
 }
 
 // The deletion's questions and reports, as the program's boxes.
@@ -97,6 +88,16 @@ class DeletionBoxes : public DeletionPrompt {
 };
 
 }  // namespace
+
+QString FormatFileTime(const Timestamp& time, const QLocale& locale) {
+  const QDateTime local = QDateTime::fromSecsSinceEpoch(time.seconds).toLocalTime();
+  QString time_format = locale.timeFormat(QLocale::ShortFormat);
+  if (!time_format.contains(QLatin1Char('s'))) {
+    time_format.replace(QStringLiteral("mm"), QStringLiteral("mm:ss"));
+  }
+  return locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+         locale.toString(local.time(), time_format);
+}
 
 int BrowseForFolder(QWidget* owner, int mode, const QString& title, QString* path) {
   const QString start = mode == 1 ? QString() : BrowseCallback(*path);
@@ -187,6 +188,17 @@ void TForm1::CreateControls() {
   panel_layout_->Add(Label_UpdateDate, QRect(424, 13, 12, 12), kLeft | kBottom);
   panel_layout_->Add(Label2, QRect(8, 33, 71, 12), kLeft | kRight | kBottom);
   panel_layout_->Add(Edit2, QRect(80, 30, 473, 19), kLeft | kRight);
+  // A value wider than its designed room pushes what follows it to the right
+  // instead of running under the next caption.
+  for (QLabel* value : {Label_FileSize, Label_CreateDate, Label_UpdateDate}) {
+    value->setFont(ValueFont());
+    value->adjustSize();
+  }
+  panel_layout_->Follow(Label_FileSize, Label3, 1);
+  panel_layout_->Follow(Label4, Label_FileSize, 6);
+  panel_layout_->Follow(Label_CreateDate, Label4, 1);
+  panel_layout_->Follow(Label5, Label_CreateDate, 6);
+  panel_layout_->Follow(Label_UpdateDate, Label5, 1);
 
   // The operations group keeps its size; its buttons keep their places.
   Button4->setGeometry(8, 16, 129, 25);

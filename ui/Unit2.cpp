@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
+#include <algorithm>
 
 #include "core/errors.h"
 #include "core/extension_list.h"
@@ -33,6 +34,13 @@ QLabel* MakeWrappedLabel(const char* text, QWidget* parent) {
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return label;
+}
+
+// A wrapped label at its designed place and width, as high as its lines need:
+// the designed heights hold the lines of the designed font, and a fallback
+// font's lines are taller.
+void FitHeightToText(QLabel* label) {
+  label->resize(label->width(), std::max(label->height(), label->heightForWidth(label->width())));
 }
 
 }  // namespace
@@ -107,6 +115,7 @@ void TForm2::CreateControls() {
   Label1->setGeometry(56, 28, 92, 12);
   Label1->adjustSize();
   Label2->setGeometry(8, 48, 125, 24);
+  FitHeightToText(Label2);
   for (QGroupBox* box : {GroupBox4, GroupBox5, GroupBox6}) box->resize(185, 129);
   GroupBox4->move(8, 112);
   GroupBox5->move(200, 112);
@@ -118,6 +127,7 @@ void TForm2::CreateControls() {
   for (const auto& [group, list, label, edit, add, remove] : groups) {
     list->setGeometry(8, 16, 49, 105);
     label->setGeometry(64, 24, 108, 36);
+    FitHeightToText(label);
     edit->setGeometry(64, 67, 41, 20);
     add->setGeometry(112, 67, 41, 20);
     remove->setGeometry(64, 96, 41, 20);

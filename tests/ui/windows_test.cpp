@@ -2,6 +2,9 @@
 // where they open on the screen.
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QGroupBox>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -19,6 +22,18 @@ namespace {
 class WindowsTest : public test::FormsTest {
  protected:
   static std::vector<QWidget*> Windows() { return {Form1, Form2, Form3}; }
+
+  // A label is as large as its text; a word-wrapped one as high as its lines.
+  static void ExpectWhole(const QLabel* label) {
+    SCOPED_TRACE(label->objectName().toStdString());
+    const QFontMetrics metrics = label->fontMetrics();
+    if (label->wordWrap()) {
+      EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    } else {
+      EXPECT_GE(label->width(), metrics.horizontalAdvance(label->text()));
+      EXPECT_GE(label->height(), metrics.height());
+    }
+  }
 };
 
 // Enter, keypad Enter and Space each click the focused push button once, in
@@ -174,6 +189,74 @@ TEST_F(WindowsTest, ScreenReadersReadEachValueWithItsCaptionAndTellTheListsApart
   // The buttons still show their designed captions.
   EXPECT_EQ(Form2->Button7->text(), Utf8("追加"));
   EXPECT_EQ(Form2->Button8->text(), Utf8("削除"));
+}
+
+// In every window each label holds its whole text and overlaps nothing beside
+// it, and each button and check box has room for its caption.
+TEST_F(WindowsTest, EveryTextIsWholeAndOverlapsNothing) {
+  for (QWidget* window : Windows()) {
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+      ExpectWhole(label);
+      for (QObject* sibling : label->parent()->children()) {
+        auto* other = qobject_cast<QWidget*>(sibling);
+        if (other == nullptr || other == label || other->isWindow()) continue;
+        EXPECT_FALSE(label->geometry().intersects(other->geometry()))
+            << label->objectName().toStdString() << " and " << other->objectName().toStdString();
+      }
+      const QRect room = label->parentWidget()->rect();
+      EXPECT_TRUE(room.contains(label->geometry())) << label->objectName().toStdString();
+    }
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+      QString caption = button->text();
+      caption.remove(QLatin1Char('&'));
+      int needed = button->fontMetrics().horizontalAdvance(caption);
+      // A push button's bevel, or a check box's mark and its spacing.
+      needed += qobject_cast<QCheckBox*>(button) != nullptr ? 20 : 6;
+      EXPECT_GE(button->width(), needed) << button->objectName().toStdString();
+    }
+  }
+}
+
+// The information panel's times with seconds, in the formats of three
+// locales, beside a short and a long size: each value is whole, none runs
+// under the caption after it, the row stays inside the panel, and the
+// designed places are kept where the texts fit them.
+TEST_F(WindowsTest, ThePanelsValuesPushWhatFollowsThemAndStayInsideThePanel) {
+  const QDateTime late(QDate(2024, 12, 28), QTime(22, 58, 58));
+  const Timestamp time{late.toSecsSinceEpoch(), 0};
+  TForm1* f = Form1;
+  const std::vector<QWidget*> row = {f->Label3,           f->Label_FileSize, f->Label4,
+                                     f->Label_CreateDate, f->Label5,         f->Label_UpdateDate};
+  for (const char* locale : {"ja_JP", "en_US", "C"}) {
+    for (const char* size : {"－", "1.048576 MB", "123.456789012 GB"}) {
+      SCOPED_TRACE(std::string(locale) + " " + size);
+      const QString text = FormatFileTime(time, QLocale(QString::fromLatin1(locale)));
+      SetControlText(f->Label_FileSize, Utf8(size));
+      SetControlText(f->Label_CreateDate, text);
+      SetControlText(f->Label_UpdateDate, text);
+      for (std::size_t i = 0; i < row.size(); ++i) {
+        ExpectWhole(static_cast<QLabel*>(row[i]));
+        if (i > 0) {
+          EXPECT_LT(row[i - 1]->geometry().right(), row[i]->x()) << i;
+        }
+      }
+      EXPECT_LE(row.back()->geometry().right(), f->GroupBox2->contentsRect().right());
+      if (std::string(locale) == "ja_JP") {
+        // The designed places hold a Japanese time beside a size of a few digits.
+        EXPECT_EQ(f->Label5->x(), 368);
+        EXPECT_EQ(f->Label_UpdateDate->x(), 424);
+      }
+    }
+  }
+  SetControlText(f->Label_FileSize, Utf8("－"));
+  SetControlText(f->Label_CreateDate, Utf8("－"));
+  SetControlText(f->Label_UpdateDate, Utf8("－"));
+  const std::pair<QWidget*, int> designed[] = {{f->Label_FileSize, 90},
+                                               {f->Label4, 192},
+                                               {f->Label_CreateDate, 248},
+                                               {f->Label5, 368},
+                                               {f->Label_UpdateDate, 424}};
+  for (const auto& [label, x] : designed) EXPECT_EQ(label->x(), x);
 }
 
 }  // namespace
