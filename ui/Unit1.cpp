@@ -25,6 +25,7 @@
 #include "ui/app.h"
 #include "ui/messages.h"
 #include "ui/preview.h"
+#include "ui/windows.h"
 
 namespace zorvel::ui {
 
@@ -64,20 +65,10 @@ class SearchSink : public WalkSink {
   TForm1* form_;
 };
 
-// A file time in the user's time zone: the locale's short date, a space, and
-// its time with seconds.
 QString FormatFileTime(const Timestamp& time) {
-  const QDateTime local = QDateTime::fromSecsSinceEpoch(time.seconds).toLocalTime();
-  const QLocale locale = QLocale::system();
-  QString time_format = locale.timeFormat(QLocale::ShortFormat);
-  if (!time_format.contains(QLatin1Char('s'))) {
-    time_format.replace(QStringLiteral("mm"), QStringLiteral("mm:ss"));
-  }
-  return locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-         locale.toString(local.time(), time_format);
+  return ui::FormatFileTime(time, QLocale::system());
 }
 
-// The deletion's questions and reports, as the program's boxes.
 // The text of a system error, or of a refusal of the deletion's own.
 QString SystemText(int error) { return QString::fromLocal8Bit(SystemErrorText(error)); }
 
@@ -179,7 +170,15 @@ class DeletionRun : public DeletionPrompt {
   QStringList failures_;
 };
 
-namespace {}  // namespace
+QString FormatFileTime(const Timestamp& time, const QLocale& locale) {
+  const QDateTime local = QDateTime::fromSecsSinceEpoch(time.seconds).toLocalTime();
+  QString time_format = locale.timeFormat(QLocale::ShortFormat);
+  if (!time_format.contains(QLatin1Char('s'))) {
+    time_format.replace(QStringLiteral("mm"), QStringLiteral("mm:ss"));
+  }
+  return locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+         locale.toString(local.time(), time_format);
+}
 
 int BrowseForFolder(QWidget* owner, int mode, const QString& title, QString* path) {
   const QString start = mode == 1 ? QString() : BrowseCallback(*path);
@@ -198,8 +197,9 @@ TForm1::TForm1() : QWidget(nullptr) {
   setBackgroundRole(QPalette::Button);
   CreateControls();
   ConnectHandlers();
-  move(206, 109);
+  ClickFocusedButtonsOnEnter(this);
   resize(kDesignWidth, kDesignHeight);
+  PlaceWindow(this, QPoint(206, 109), size());
   setMinimumSize(kMinimumWidth, kMinimumHeight);
 }
 
@@ -220,9 +220,9 @@ void TForm1::CreateControls() {
   Button9 = new QPushButton(Text("全てのファイルを選択"), GroupBox1);
   ListBox1 = new FileListBox(this);
   GroupBox2 = new QGroupBox(Text("ファイル情報"), this);
-  Label_FileSize = new QLabel(Text("－"), GroupBox2);
-  Label_CreateDate = new QLabel(Text("－"), GroupBox2);
-  Label_UpdateDate = new QLabel(Text("－"), GroupBox2);
+  Label_FileSize = new ValueLabel(Text("－"), Text("ファイルサイズ"), GroupBox2);
+  Label_CreateDate = new ValueLabel(Text("－"), Text("作成日時"), GroupBox2);
+  Label_UpdateDate = new ValueLabel(Text("－"), Text("更新日時"), GroupBox2);
   Edit2 = new QLineEdit(GroupBox2);
   Label5 = new QLabel(Text("更新日時："), GroupBox2);
   Label4 = new QLabel(Text("作成日時："), GroupBox2);
@@ -269,6 +269,17 @@ void TForm1::CreateControls() {
   panel_layout_->Add(Label_UpdateDate, QRect(424, 13, 12, 12), kLeft | kBottom);
   panel_layout_->Add(Label2, QRect(8, 33, 71, 12), kLeft | kRight | kBottom);
   panel_layout_->Add(Edit2, QRect(80, 30, 473, 19), kLeft | kRight);
+  // A value wider than its designed room pushes what follows it to the right
+  // instead of running under the next caption.
+  for (QLabel* value : {Label_FileSize, Label_CreateDate, Label_UpdateDate}) {
+    value->setFont(ValueFont());
+    value->adjustSize();
+  }
+  panel_layout_->Follow(Label_FileSize, Label3, 1);
+  panel_layout_->Follow(Label4, Label_FileSize, 6);
+  panel_layout_->Follow(Label_CreateDate, Label4, 1);
+  panel_layout_->Follow(Label5, Label_CreateDate, 6);
+  panel_layout_->Follow(Label_UpdateDate, Label5, 1);
 
   // The operations group keeps its size; its buttons keep their places.
   Button4->setGeometry(8, 16, 129, 25);
@@ -311,11 +322,16 @@ void TForm1::CreateControls() {
     button->setDefault(false);
   }
 
-  // Screen readers: the boxes and the list take their names from the labels
-  // beside them. The value labels keep their text as their name.
+  // Screen readers: the boxes, the list and the value labels take their
+  // names from the captions beside them, and read the information panel in
+  // its visual order, each caption before its value (they read a parent's
+  // children in stacking order, which raise() sets).
   Edit1->setAccessibleName(Text("検索フォルダ"));
   ListBox1->setAccessibleName(Text("ファイルリスト"));
   Edit2->setAccessibleName(Text("ファイル内容"));
+  const QList<QWidget*> reading_order = {Label3, Label_FileSize,   Label4, Label_CreateDate,
+                                         Label5, Label_UpdateDate, Label2, Edit2};
+  for (QWidget* w : reading_order) w->raise();
 
   // Tab order: Edit1, Button1, CheckBox1, Button2, Button3, the operations
   // group (Button4, 6, 7, 8, 5, 9, 10), ListBox1, the information panel, Button11.

@@ -7,11 +7,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QWidget>
 #include <string>
 
 #include "core/deletion.h"
+#include "core/file_info.h"
 #include "ui/controls.h"
 #include "ui/file_list.h"
 
@@ -30,6 +32,10 @@ int BrowseForFolder(QWidget* owner, int mode, const QString& title, QString* pat
 
 // The preselecting mode's callback: the folder the dialog opens on.
 QString BrowseCallback(const QString& data);
+
+// A file time as the information panel shows it, in the user's time zone:
+// `locale`'s short date, a space, and its time with seconds.
+QString FormatFileTime(const Timestamp& time, const QLocale& locale);
 
 class TForm1 : public QWidget {
   Q_OBJECT

@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
+#include <algorithm>
 
 #include "core/errors.h"
 #include "core/extension_list.h"
@@ -35,6 +36,13 @@ QLabel* MakeWrappedLabel(const char* text, QWidget* parent) {
   return label;
 }
 
+// A wrapped label at its designed place and width, as high as its lines need:
+// the designed heights hold the lines of the designed font, and a fallback
+// font's lines are taller.
+void FitHeightToText(QLabel* label) {
+  label->resize(label->width(), std::max(label->height(), label->heightForWidth(label->width())));
+}
+
 }  // namespace
 
 std::vector<std::string> ExtensionItems(const QListWidget* list) {
@@ -49,14 +57,9 @@ void AppendExtensionItems(QListWidget* list, std::string_view text) {
   }
 }
 
-TForm2::TForm2() : QDialog(nullptr) {
-  setWindowTitle(Text("Zorvel - 設定画面"));
-  setFont(WindowFont());
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
-                 Qt::WindowTitleHint | Qt::CustomizeWindowHint);
-  setFixedSize(600, 295);
-  move(222, 163);
+TForm2::TForm2() : FixedDialog(Text("Zorvel - 設定画面"), QSize(600, 295), QPoint(222, 163)) {
   CreateControls();
+  ClickFocusedButtonsOnEnter(this);
 }
 
 void TForm2::CreateControls() {
@@ -116,20 +119,29 @@ void TForm2::CreateControls() {
   Label1->setGeometry(56, 28, 92, 12);
   Label1->adjustSize();
   Label2->setGeometry(8, 48, 125, 24);
+  FitHeightToText(Label2);
   for (QGroupBox* box : {GroupBox4, GroupBox5, GroupBox6}) box->resize(185, 129);
   GroupBox4->move(8, 112);
   GroupBox5->move(200, 112);
   GroupBox6->move(392, 112);
-  const std::tuple<QListWidget*, QLabel*, QLineEdit*, QPushButton*, QPushButton*> groups[] = {
-      {ListBox1, Label5, Edit3, Button3, Button4},
-      {ListBox2, Label6, Edit4, Button5, Button6},
-      {ListBox3, Label7, Edit5, Button7, Button8}};
-  for (const auto& [list, label, edit, add, remove] : groups) {
+  const std::tuple<QGroupBox*, QListWidget*, QLabel*, QLineEdit*, QPushButton*, QPushButton*>
+      groups[] = {{GroupBox4, ListBox1, Label5, Edit3, Button3, Button4},
+                  {GroupBox5, ListBox2, Label6, Edit4, Button5, Button6},
+                  {GroupBox6, ListBox3, Label7, Edit5, Button7, Button8}};
+  for (const auto& [group, list, label, edit, add, remove] : groups) {
     list->setGeometry(8, 16, 49, 105);
     label->setGeometry(64, 24, 108, 36);
+    FitHeightToText(label);
     edit->setGeometry(64, 67, 41, 20);
     add->setGeometry(112, 67, 41, 20);
     remove->setGeometry(64, 96, 41, 20);
+    // Screen readers tell the three groups' controls apart by the group's
+    // caption.
+    const QString caption = group->title();
+    list->setAccessibleName(caption);
+    edit->setAccessibleName(caption + Text("に追加する拡張子"));
+    add->setAccessibleName(caption + Text("の拡張子を追加"));
+    remove->setAccessibleName(caption + Text("の拡張子を削除"));
     // Tab order inside each group: list, entry box, add, remove.
     setTabOrder(list, edit);
     setTabOrder(edit, add);
@@ -138,6 +150,7 @@ void TForm2::CreateControls() {
   // Beside the threshold's group, in the room the layout leaves there.
   CheckBox1->setGeometry(184, 24, 240, 17);
   setTabOrder(Edit1, CheckBox1);
+  Edit1->setAccessibleName(GroupBox3->title());
   Button2->setGeometry(360, 264, 75, 25);
   Button1->setGeometry(520, 264, 75, 25);
 
@@ -147,7 +160,8 @@ void TForm2::CreateControls() {
     for (QGroupBox* box : {GroupBox1, GroupBox3, GroupBox4, GroupBox5, GroupBox6})
       box->setStyle(framed);
   }
-  // No default or cancel button: Enter and Escape do nothing of their own.
+  // No default or cancel button: Enter clicks only the focused button
+  // (ClickFocusedButtonsOnEnter), and Escape does not close the window.
   for (QPushButton* b : {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8}) {
     b->setAutoDefault(false);
     b->setDefault(false);

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QCheckBox>
-#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +13,7 @@
 #include <string_view>
 
 #include "ui/controls.h"
+#include "ui/windows.h"
 
 namespace zorvel::ui {
 
@@ -22,7 +22,7 @@ std::vector<std::string> ExtensionItems(const QListWidget* list);
 // Appends the items `text` yields to `list` (never removes any).
 void AppendExtensionItems(QListWidget* list, std::string_view text);
 
-class TForm2 : public QDialog {
+class TForm2 : public FixedDialog {
   Q_OBJECT
 
  public:

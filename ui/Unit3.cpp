@@ -1,5 +1,9 @@
 #include "ui/Unit3.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <algorithm>
+
 #include "core/extension_list.h"
 #include "core/profile.h"
 #include "core/text.h"
@@ -11,14 +15,27 @@
 
 namespace zorvel::ui {
 
-TForm3::TForm3() : QDialog(nullptr) {
-  setWindowTitle(Text("Zorvel - バージョン情報"));
-  setFont(WindowFont());
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
-                 Qt::WindowTitleHint | Qt::CustomizeWindowHint);
-  setFixedSize(184, 95);
-  move(572, 207);
+namespace {
 
+// The designed client width, 184, cuts the caption short in the title bar,
+// where the window manager writes it in a font of its own beside the
+// window's icon and up to three buttons. The window is as wide as the caption
+// in the system's font made bold, with room for those.
+constexpr int kDesignedWidth = 184;
+constexpr int kTitleBarRoom = 100;
+
+QSize ClientSize(const QString& title) {
+  QFont font = QApplication::font();
+  font.setBold(true);
+  const int caption = QFontMetrics(font).horizontalAdvance(title);
+  return {std::max(kDesignedWidth, caption + kTitleBarRoom), 95};
+}
+
+}  // namespace
+
+TForm3::TForm3()
+    : FixedDialog(Text("Zorvel - バージョン情報"), ClientSize(Text("Zorvel - バージョン情報")),
+                  QPoint(572, 207)) {
   Label1 = new QLabel(Text("Zorvel"), this);
   Label2 = new QLabel(this);
   Label3 = new QLabel(Text("(C) Zorvel developers"), this);
@@ -32,10 +49,12 @@ TForm3::TForm3() : QDialog(nullptr) {
   Label3->move(8, 48);
   Label1->adjustSize();
   Label3->adjustSize();
-  Button1->setGeometry(104, 64, 75, 25);
+  // The button keeps its designed distance to the right edge.
+  Button1->setGeometry(width() - (kDesignedWidth - 104), 64, 75, 25);
   Button1->setAutoDefault(false);
   Button1->setFocus();
   ConnectHandler(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+  ClickFocusedButtonsOnEnter(this);
 
   // An error of the creation handler is reported; the window is created anyway.
   Guarded([this] { FormCreate(); });

@@ -2,11 +2,12 @@
 // settings into the other two windows.
 #pragma once
 
-#include <QDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <string_view>
+
+#include "ui/windows.h"
 
 namespace zorvel {
 class ProfileFile;
@@ -14,7 +15,7 @@ class ProfileFile;
 
 namespace zorvel::ui {
 
-class TForm3 : public QDialog {
+class TForm3 : public FixedDialog {
   Q_OBJECT
 
  public:

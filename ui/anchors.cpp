@@ -15,7 +15,16 @@ void AnchorLayout::Add(QWidget* control, QRect design, unsigned anchors) {
   if (control->inherits("QLabel")) control->adjustSize();
 }
 
+void AnchorLayout::Follow(QWidget* control, QWidget* before, int gap) {
+  follow_.push_back(FollowRule{control, before, gap});
+  control->installEventFilter(this);
+  before->installEventFilter(this);
+  Apply();
+}
+
 void AnchorLayout::Apply() {
+  if (applying_) return;
+  applying_ = true;
   const int dw = parent_->width() - design_size_.width();
   const int dh = parent_->height() - design_size_.height();
   for (const Item& item : items_) {
@@ -38,10 +47,16 @@ void AnchorLayout::Apply() {
     if (item.control->inherits("QLabel")) r.setSize(item.control->sizeHint());
     item.control->setGeometry(r);
   }
+  for (const FollowRule& rule : follow_) {
+    const int least = rule.before->geometry().right() + 1 + rule.gap;
+    if (rule.control->x() < least) rule.control->move(least, rule.control->y());
+  }
+  applying_ = false;
 }
 
 bool AnchorLayout::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parent_ && event->type() == QEvent::Resize) Apply();
+  // The parent's resize, or a followed control's (a label's new text).
+  if (event->type() == QEvent::Resize) Apply();
   return QObject::eventFilter(watched, event);
 }
 

@@ -23,6 +23,12 @@ class AnchorLayout : public QObject {
   // (vertical) anchor a control keeps its left (top) distance.
   void Add(QWidget* control, QRect design, unsigned anchors = kLeft | kTop);
 
+  // `control` keeps at least `gap` pixels to the right of `before` (both
+  // added): when `before` grows into that room (a longer text), `control`
+  // moves right, and so, in turn, does what follows it. Rules apply in the
+  // order given, after the anchors, also whenever one of the two resizes.
+  void Follow(QWidget* control, QWidget* before, int gap);
+
   // Places every control for the parent's current size.
   void Apply();
 
@@ -35,9 +41,16 @@ class AnchorLayout : public QObject {
     QRect design;
     unsigned anchors;
   };
+  struct FollowRule {
+    QWidget* control;
+    QWidget* before;
+    int gap;
+  };
   QWidget* parent_;
   QSize design_size_;
   std::vector<Item> items_;
+  std::vector<FollowRule> follow_;
+  bool applying_ = false;
 };
 
 }  // namespace zorvel::ui

@@ -99,6 +99,14 @@ QFont WindowFont() {
   return font;
 }
 
+QFont ValueFont() {
+  QFont font = WindowFont();
+  font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAGothic"),
+                    QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP"),
+                    QStringLiteral("sans-serif")});
+  return font;
+}
+
 void InitializeApplication(QApplication& app) {
   app.setApplicationName(QString::fromUtf16(kApplicationTitle));
   // The main window's close ends the program through FormClose, not through

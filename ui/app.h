@@ -51,6 +51,11 @@ void SetDecimalSymbol(QChar symbol);
 // The windows' font: "ＭＳ Ｐゴシック", 12 pixels, falling back to the Japanese
 // fonts this platform has.
 QFont WindowFont();
+// The information panel's values (a size, a date with a time with seconds):
+// the windows' font where it is there, else a fallback whose digits are
+// half-width as the designed font's are. IPAPGothic's digits are a sixth
+// wider, and the designed room of a time then does not hold it.
+QFont ValueFont();
 
 // Application set-up before the windows: title, translations of the standard
 // buttons, decimal symbol, descriptor limit.

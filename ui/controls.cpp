@@ -1,8 +1,41 @@
 #include "ui/controls.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <algorithm>
 
 namespace zorvel::ui {
+
+namespace {
+
+class ValueLabelAccessible : public QAccessibleWidget {
+ public:
+  explicit ValueLabelAccessible(QWidget* label)
+      : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value || t == QAccessible::Description)
+      return static_cast<const QLabel*>(widget())->text();
+    return QAccessibleWidget::text(t);
+  }
+};
+
+QAccessibleInterface* ValueLabelInterface(const QString&, QObject* object) {
+  if (auto* label = qobject_cast<ValueLabel*>(object)) return new ValueLabelAccessible(label);
+  return nullptr;
+}
+
+}  // namespace
+
+ValueLabel::ValueLabel(const QString& text, const QString& caption, QWidget* parent)
+    : QLabel(text, parent) {
+  static const bool installed = [] {
+    QAccessible::installFactory(ValueLabelInterface);
+    return true;
+  }();
+  (void)installed;
+  setAccessibleName(caption);
+}
 
 LimitedEdit::LimitedEdit(int limit, QWidget* parent) : QLineEdit(parent), limit_(limit) {
   if (limit_ <= 0) return;

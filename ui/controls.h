@@ -36,6 +36,16 @@ class LimitedEdit : public QLineEdit {
   int limit_;
 };
 
+// A label that shows a value beside its caption. Screen readers get the
+// caption as its name and the text it shows as its value (and description),
+// so "－" or a size is read together with what it is.
+class ValueLabel : public QLabel {
+  Q_OBJECT
+
+ public:
+  ValueLabel(const QString& text, const QString& caption, QWidget* parent);
+};
+
 // Sets a control's text only when it differs from the text it holds: an
 // unchanged text fires no change event and causes no repaint. A label sizes
 // itself to its new text.

@@ -4,6 +4,8 @@
 
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <climits>
 
@@ -12,6 +14,31 @@ namespace zorvel::ui {
 namespace {
 
 int flush_interval_ms = 250;
+
+// Rows as wide as the widest entry. With uniform row sizes the view asks for
+// one row's size a layout (the last row's); its answer is the width of every
+// row and of the horizontal scroll range.
+class FileListDelegate : public QStyledItemDelegate {
+ public:
+  explicit FileListDelegate(FileListBox* box) : QStyledItemDelegate(box), box_(box) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    const int margin = size.width() - option.fontMetrics.horizontalAdvance(TextOf(index));
+    size.setWidth(box_->RowWidth(size.width(), option.fontMetrics, margin));
+    return size;
+  }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    box_->NotePaintedWidth(option.fontMetrics.horizontalAdvance(TextOf(index)));
+  }
+
+ private:
+  static QString TextOf(const QModelIndex& index) { return index.data().toString(); }
+  FileListBox* box_;
+};
 
 }  // namespace
 
@@ -80,6 +107,7 @@ void FileListModel::Flush() {
 void FileListModel::Clear() {
   beginResetModel();
   store_.Clear();
+  longest_.clear();
   endResetModel();
   since_flush_.restart();
 }
@@ -92,10 +120,12 @@ FileListBox::FileListBox(QWidget* parent) : QListView(parent), model_(new FileLi
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setTextElideMode(Qt::ElideNone);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setItemDelegate(new FileListDelegate(this));
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] { painted_width_ = 0; });
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     runs_valid_ = false;
     if (program_changes_ == 0) {
-      ++user_changes_;
+      ++interruptions_;
       emit UserSelectionChanged();
     }
   });
@@ -180,6 +210,19 @@ void FileListBox::SetTopIndex(int row) {
   scrollTo(model_->index(row), QAbstractItemView::PositionAtTop);
 }
 
+int FileListBox::RowWidth(int sample, const QFontMetrics& metrics, int margin) const {
+  const int longest = metrics.horizontalAdvance(Decoded(model_->LongestEntry()));
+  const int width = std::max({sample, longest + margin, painted_width_ + margin});
+  text_room_ = width - margin;
+  return width;
+}
+
+void FileListBox::NotePaintedWidth(int width) {
+  if (width <= painted_width_) return;
+  painted_width_ = width;
+  if (width > text_room_) scheduleDelayedItemsLayout();
+}
+
 void FileListBox::CommitSelection() {
   ProgramSelection program(this);
   // Without the Current flag the selection model settles what it shows.
@@ -193,14 +236,30 @@ void FileListBox::ShowPassSelection(const QItemSelection& rows, bool selected) {
                 QItemSelectionModel::Current);
 }
 
-SelectionBatch::SelectionBatch(FileListBox* box, bool selected)
-    : box_(box), selected_(selected), user_changes_seen_(box->user_changes()) {
+SelectionBatch* FileListBox::BeginPass(SelectionBatch* pass) {
+  SelectionBatch* outer = pass_;
+  if (outer != nullptr) {
+    outer->Apply();
+    ++interruptions_;
+  }
+  pass_ = pass;
+  return outer;
+}
+
+void FileListBox::ShowRunningPass() {
+  if (pass_ != nullptr) pass_->Apply();
+}
+
+SelectionBatch::SelectionBatch(FileListBox* box, bool selected) : box_(box), selected_(selected) {
+  outer_ = box_->BeginPass(this);
+  interruptions_seen_ = box_->interruptions();
   box_->CommitSelection();
 }
 
 SelectionBatch::~SelectionBatch() {
   Apply();
   box_->CommitSelection();
+  box_->EndPass(outer_);
 }
 
 void SelectionBatch::Add(int row) {
@@ -229,11 +288,12 @@ void SelectionBatch::Apply() {
   since_apply_.start();
   CloseRun();
   if (runs_.empty()) return;
-  if (box_->user_changes() != user_changes_seen_) {
-    // The user changed the selection: keep it, and go on from there.
+  if (box_->interruptions() != interruptions_seen_) {
+    // The selection was changed outside this pass: keep it, and go on from
+    // there.
     box_->CommitSelection();
     shown_.clear();
-    user_changes_seen_ = box_->user_changes();
+    interruptions_seen_ = box_->interruptions();
   }
   for (auto [top, bottom] : runs_) {
     if (!shown_.isEmpty() && shown_.last().bottom() + 1 == top) {
@@ -246,7 +306,24 @@ void SelectionBatch::Apply() {
   box_->ShowPassSelection(shown_, selected_);
 }
 
+bool FileListBox::viewportEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+      ShowRunningPass();
+      break;
+    case QEvent::MouseMove:
+      if (static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton) ShowRunningPass();
+      break;
+    default:
+      break;
+  }
+  return QListView::viewportEvent(event);
+}
+
 void FileListBox::keyPressEvent(QKeyEvent* event) {
+  ShowRunningPass();
   emit KeyDown(event->key(), event->modifiers());
   // The list's own select-all is not the program's Ctrl+A: that runs only in
   // the idle state, through KeyDown.

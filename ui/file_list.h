@@ -7,12 +7,15 @@
 #include <QItemSelection>
 #include <QListView>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/entry_store.h"
 
 namespace zorvel::ui {
+
+class SelectionBatch;
 
 class FileListModel : public QAbstractListModel {
   Q_OBJECT
@@ -25,7 +28,11 @@ class FileListModel : public QAbstractListModel {
 
   // Adds an entry; it shows at its sorted place with the next flush. Throws
   // ListInsertError when the list cannot take it.
-  void AddEntry(std::string_view path) { store_.Add(path); }
+  void AddEntry(std::string_view path) {
+    store_.Add(path);
+    // One comparison an entry: the list's width follows the longest entry.
+    if (path.size() > longest_.size()) longest_.assign(path);
+  }
   // Shows the pending entries now when the flush interval has passed.
   void FlushIfDue();
   // Shows every pending entry now.
@@ -34,6 +41,9 @@ class FileListModel : public QAbstractListModel {
   void Clear();
 
   std::string_view EntryText(int row) const { return store_.at(static_cast<std::size_t>(row)); }
+  // The entry with the most bytes added since the last Clear(), shown or
+  // pending.
+  std::string_view LongestEntry() const { return longest_; }
 
   // How often pending entries are shown during a search (tests use 0).
   static void SetFlushIntervalMs(int ms);
@@ -42,6 +52,7 @@ class FileListModel : public QAbstractListModel {
 
  private:
   EntryStore store_;
+  std::string longest_;
   QElapsedTimer since_flush_;
   std::vector<std::uint32_t> insert_before_;
 };
@@ -70,8 +81,9 @@ class FileListBox : public QListView {
   // Removes every selection flag.
   void ClearSelection();
 
-  // Selection changes the user has made so far.
-  int user_changes() const { return user_changes_; }
+  // Changes of the selection made outside the running pass so far: the
+  // user's, and a pass started inside it.
+  int interruptions() const { return interruptions_; }
   // Makes the selection a pass has shown part of the list's settled selection.
   void CommitSelection();
   // Shows `rows` (growing from call to call within one pass) as selected or
@@ -82,6 +94,15 @@ class FileListBox : public QListView {
   int TopIndex() const;
   void SetTopIndex(int row);
 
+  // The width every row is laid out at, so the horizontal scroll range
+  // reaches the end of the widest entry: the longest entry's text width, or
+  // the widest text painted so far when that is wider (a shorter entry of
+  // wider characters), at least `sample` (the row size the view asked for).
+  int RowWidth(int sample, const QFontMetrics& metrics, int margin) const;
+  // A painted row's text is `width` wide: widens the rows when it is wider
+  // than they are.
+  void NotePaintedWidth(int width);
+
  signals:
   // A change of the selection made by the user (mouse or keyboard); changes
   // made by the program do not raise it.
@@ -91,16 +112,29 @@ class FileListBox : public QListView {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   friend class ProgramSelection;
+  friend class SelectionBatch;
+  // The running pass is `pass` from now on; returns the pass it interrupts
+  // (or null), whose rows gathered so far are shown first.
+  SelectionBatch* BeginPass(SelectionBatch* pass);
+  void EndPass(SelectionBatch* outer) { pass_ = outer; }
+  // Before the user's input reaches the list: the running pass's rows
+  // gathered so far are shown, so the input acts on them as the user sees
+  // them, and never gets undone by them later.
+  void ShowRunningPass();
   // The selection as sorted, disjoint [first, last] runs, rebuilt when the
   // selection has changed since it was last read.
   const std::vector<std::pair<int, int>>& SelectedRuns() const;
 
   FileListModel* model_;
   int program_changes_ = 0;
-  int user_changes_ = 0;
+  int interruptions_ = 0;
+  SelectionBatch* pass_ = nullptr;
+  int painted_width_ = 0;      // the widest row text painted since the list was cleared
+  mutable int text_room_ = 0;  // the text width the rows of the last layout hold
   mutable std::vector<std::pair<int, int>> runs_;
   mutable bool runs_valid_ = false;
 };
@@ -109,7 +143,9 @@ class FileListBox : public QListView {
 // gathered so far are handed to the list as one growing selection, so each
 // application costs one pass over the ranges and never merges every new range
 // with every old one. A selection change by the user in the meantime is kept:
-// the pass then goes on from it.
+// the rows gathered before it are shown before the user's input is handled,
+// and the pass then goes on from the changed selection. A pass started inside
+// another (a rule clicked while Ctrl+A runs) interrupts it the same way.
 class SelectionBatch {
  public:
   SelectionBatch(FileListBox* box, bool selected);
@@ -135,7 +171,8 @@ class SelectionBatch {
   std::vector<std::pair<int, int>> runs_;  // closed runs not handed over yet
   int first_ = -1;                         // the open run
   int last_ = -1;
-  int user_changes_seen_;
+  int interruptions_seen_ = 0;
+  SelectionBatch* outer_ = nullptr;  // the pass this one interrupted
   QElapsedTimer since_apply_;
 };
 

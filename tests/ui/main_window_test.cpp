@@ -79,7 +79,6 @@ TEST_F(MainWindowTest, CaptionsStatesAndProperties) {
   EXPECT_EQ(Form1->GroupBox2->title(), Utf8("ファイル情報"));
   for (QLabel* value : {Form1->Label_FileSize, Form1->Label_CreateDate, Form1->Label_UpdateDate}) {
     EXPECT_EQ(value->text(), Utf8("－"));
-    EXPECT_TRUE(value->accessibleName().isEmpty());  // a screen reader reads the value itself
   }
   EXPECT_FALSE(Form1->CheckBox1->isChecked());
   EXPECT_TRUE(Form1->Edit1->text().isEmpty());

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 
 #include "core/platform.h"
@@ -181,6 +182,44 @@ TEST_F(SearchTest, ARelativeFolderTextIsTakenFromTheCurrentFolder) {
   Search("data", false);
   ASSERT_EQ(::chdir(cwd), 0);
   EXPECT_EQ(ListedEntries(), std::vector<std::string>{"data/x.txt"});
+}
+
+}  // namespace
+}  // namespace zorvel::ui
+
+namespace zorvel::ui {
+namespace {
+
+// Every path can be read whole: the horizontal scroll range and each row
+// reach the end of the widest entry, wherever it stands in the list, also when
+// a shorter entry (in bytes) of wider characters is the widest.
+TEST_F(SearchTest, TheListScrollsToTheEndOfTheWidestEntry) {
+  std::string kana;
+  for (int i = 0; i < 70; ++i) kana += "あ";
+  const struct {
+    const char* what;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"the longest entry between short ones", {"a", "m" + std::string(200, 'x'), "z"}},
+      {"a wider entry with fewer bytes", {"j" + kana, "w" + std::string(150, 'W'), "z"}},
+  };
+  Form1->show();
+  FileListBox* list = Form1->ListBox1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir tree;
+    for (const std::string& name : c.names) WriteFile(tree.Join(name));
+    Search(tree.path(), false);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();  // painted, laid out again
+    ASSERT_EQ(list->Count(), 3);
+    const int reach = list->horizontalScrollBar()->maximum() + list->viewport()->width();
+    for (int row = 0; row < list->Count(); ++row) {
+      const QString text = QString::fromLocal8Bit(list->EntryText(row));
+      const int width = list->fontMetrics().horizontalAdvance(text);
+      EXPECT_GE(reach, width) << row;
+      EXPECT_GE(list->visualRect(list->list()->index(row)).width(), width) << row;
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "tests/support/fixture_tree.h"
 #include "tests/support/forms_fixture.h"
@@ -167,6 +169,111 @@ TEST_F(SelectionRulesTest, CancelDuringThePassKeepsWhatWasDone) {
   EXPECT_EQ(Selected().size(), 3u);
   EXPECT_EQ(Form1->ListBox1->FirstSelectedRow(), 0);
   EXPECT_FALSE(Form1->FCancelRequested);
+}
+
+// A click in the list while a pass runs, at the list's real batching
+// interval: the pass shows its rows a few times a second, so when the click
+// comes some rows it has reached are not shown yet. The click must act on
+// them as if they were, and nothing the pass gathered before the click may
+// come back after it. The click is made a few yields after the pass first
+// showed rows, and a cancel right after it stops the pass, so the final
+// selection must be the one the click left.
+TEST_F(SelectionRulesTest, AClickDuringAPassIsNeverUndoneByRowsGatheredBeforeIt) {
+  const struct {
+    const char* name;
+    std::function<void()> start;
+    bool preselect;   // every row selected before the pass
+    bool on_cleared;  // the click comes during a pass that clears flags
+    int row;
+    Qt::KeyboardModifiers modifiers;
+  } cases[] = {
+      {"select all, plain click", [] { Form1->Button9->click(); }, false, false, 0, Qt::NoModifier},
+      {"long names, Ctrl-click on a row reached",
+       [] {
+         Form2->Edit1->setText("0");
+         Form1->Button4->click();
+       },
+       false, false, 2, Qt::ControlModifier},
+      {"extension rule's clearing, plain click",
+       [] {
+         SetItems(Form2->ListBox1, {".none"});
+         Form1->Button6->click();
+       },
+       true, true, 1, Qt::NoModifier},
+      {"Ctrl+A, Shift-click",
+       [] { QTest::keyClick(Form1->ListBox1, Qt::Key_A, Qt::ControlModifier); }, false, false, 3,
+       Qt::ShiftModifier},
+  };
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) names.push_back("f" + std::to_string(100 + i));
+  SearchFiles(names);
+  Form1->show();
+  QApplication::processEvents();
+  FileListModel::SetFlushIntervalMs(250);
+  FileListBox* list = Form1->ListBox1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    list->ClearSelection();
+    if (c.preselect) list->SetRangeSelected(0, list->Count() - 1, true);
+    std::vector<std::string> after_click;
+    bool started = false;
+    // Clicks `yields` passes of the event loop from now.
+    std::function<void(int)> click_after = [&](int yields) {
+      QTimer::singleShot(0, Form1, [&, yields] {
+        if (yields > 0) {
+          click_after(yields - 1);
+          return;
+        }
+        const QPoint at = list->visualRect(list->list()->index(c.row)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, c.modifiers, at);
+        after_click = Selected();
+        Form1->Button10Click();
+      });
+    };
+    const QMetaObject::Connection watch =
+        QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, Form1,
+                         [&](const QItemSelection& selected, const QItemSelection& deselected) {
+                           if (started || (c.on_cleared ? deselected : selected).isEmpty()) return;
+                           started = true;
+                           click_after(4);
+                         });
+    c.start();
+    QObject::disconnect(watch);
+    ASSERT_TRUE(started);
+    ASSERT_FALSE(after_click.empty());
+    EXPECT_EQ(Selected(), after_click);
+    EXPECT_TRUE(list->IsSelected(c.row) != (c.modifiers == Qt::ControlModifier));
+  }
+  FileListModel::SetFlushIntervalMs(0);
+}
+
+// Ctrl+A holds no busy state, so a rule can be clicked while it runs; the
+// rule's result stands for the rows Ctrl+A had reached, and Ctrl+A then goes
+// on from there.
+TEST_F(SelectionRulesTest, ARuleClickedDuringCtrlAKeepsItsResultForTheRowsReached) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) names.push_back("f" + std::to_string(100 + i));
+  SearchFiles(names);
+  FileListModel::SetFlushIntervalMs(250);
+  Form2->Edit1->setText("9999");  // the long-name rule selects nothing
+  bool clicked = false;
+  QObject::connect(Form1->ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, Form1,
+                   [&](const QItemSelection& selected) {
+                     if (clicked || selected.isEmpty()) return;
+                     clicked = true;
+                     QTimer::singleShot(0, Form1, [] {
+                       QTimer::singleShot(0, Form1, [] { Form1->Button4->click(); });
+                     });
+                   });
+  QTest::keyClick(Form1->ListBox1, Qt::Key_A, Qt::ControlModifier);
+  FileListModel::SetFlushIntervalMs(0);
+  ASSERT_TRUE(clicked);
+  const std::vector<std::string> selected = Selected();
+  ASSERT_FALSE(selected.empty());
+  EXPECT_GE(Form1->ListBox1->FirstSelectedRow(), 2);  // rows 0 and 1 were reached before
+  EXPECT_EQ(selected.back(), ListedEntries().back());
+  EXPECT_EQ(Form1->ListBox1->SelectedCount(),
+            Form1->ListBox1->Count() - Form1->ListBox1->FirstSelectedRow());
 }
 
 TEST_F(SelectionRulesTest, CtrlAOnlyWhenIdleAndWithoutRefreshOrScroll) {

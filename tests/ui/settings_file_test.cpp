@@ -288,8 +288,11 @@ TEST_F(SettingsFileTest, TheVersionWindowShowsNameAndVersionAndClosesWithOk) {
   Start();
   EXPECT_EQ(Form3->Label1->text(), "Zorvel");
   EXPECT_EQ(Form3->Button1->text(), "&OK");
-  EXPECT_EQ(Form3->Button1->geometry(), QRect(104, 64, 75, 25));
-  EXPECT_EQ(Form3->size(), QSize(184, 95));
+  // Wider than designed where the caption needs it; the button keeps its
+  // designed distance to the right edge.
+  EXPECT_GE(Form3->width(), 184);
+  EXPECT_EQ(Form3->height(), 95);
+  EXPECT_EQ(Form3->Button1->geometry(), QRect(Form3->width() - 80, 64, 75, 25));
   bool was_shown = false;
   QTimer::singleShot(0, Form3, [&] {
     was_shown = Form3->isVisible();
