@@ -519,20 +519,14 @@ void TForm1::Button4Click() {
     BusyScope busy(this, Button4);
     SetAllSelected(false);
     SelectionBatch batch(ListBox1, true);
-    // The threshold is converted for every entry; its text cannot change
-    // while a rule runs, so the last conversion is reused while it stands.
-    QString threshold_text;
-    std::int32_t threshold = 0;
-    bool converted = false;
+    // The threshold's text cannot change while a rule runs (the settings
+    // window cannot be opened), so converting it once is converting it for
+    // every entry; a text that is not a number fails here, before the first.
+    const std::int32_t threshold = StrToInt(Encoded(Form2->Edit1->text()));
+    const std::size_t least =
+        threshold <= 0 ? 0 : static_cast<std::size_t>(static_cast<std::uint32_t>(threshold));
     for (int index = 0; index < ListBox1->Count(); ++index) {
-      const std::size_t length = ListBox1->EntryText(index).size();
-      const QString text = Form2->Edit1->text();
-      if (!converted || text != threshold_text) {
-        threshold = StrToInt(Encoded(text));
-        threshold_text = text;
-        converted = true;
-      }
-      if (threshold <= 0 || length >= static_cast<std::size_t>(threshold)) batch.Add(index);
+      if (ListBox1->EntryText(index).size() >= least) batch.Add(index);
       if (YieldAndTakeCancel(&batch)) break;
     }
   }
