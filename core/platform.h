@@ -176,7 +176,8 @@ std::string UserConfigFolder();
 // Ctrl+C in the terminal) a request to close its window instead of its
 // sudden end, so that the settings are saved. Returns a descriptor that
 // becomes readable when such a request arrives, or -1 when none can be
-// watched (the requests then end the program as before).
+// watched (the requests then end the program as before). A second request
+// of the same kind ends the program at once.
 int WatchTerminationRequests();
 
 // Consumes the requests pending on the descriptor of WatchTerminationRequests.

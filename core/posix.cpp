@@ -400,10 +400,16 @@ namespace {
 
 int termination_pipe[2] = {-1, -1};
 
-void NoteTermination(int) {
+// The first request closes the window; a second of the same kind ends the
+// program as the system would, so a window that cannot close (its settings
+// cannot be saved) can still be stopped.
+void NoteTermination(int signal) {
   const int saved = errno;
   const char byte = 1;
   [[maybe_unused]] const ssize_t n = ::write(termination_pipe[1], &byte, 1);
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  ::sigaction(signal, &standard, nullptr);
   errno = saved;
 }
 
