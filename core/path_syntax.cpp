@@ -138,15 +138,29 @@ LongPath WindowsLongPathForm(std::string_view full_path) {
   if (!Utf8ToUtf16(full_path)) return failure(LongPathError::kNotUtf8);
   if (full_path.find('\0') != npos) return failure(LongPathError::kNulCharacter);
 
+  const PathSyntax& syntax = WindowsUtf8PathSyntax();
+  const auto separator_at = [&](std::size_t i) {
+    return i < full_path.size() && syntax.IsSeparator(static_cast<unsigned char>(full_path[i]));
+  };
   std::string formed;
   if (full_path.starts_with("\\\\?\\")) {
+    // Taken as it is, but only a drive or a share: "\\?\C:" alone is the
+    // volume itself, and other names under "\\?\" are devices.
+    const std::string_view rest = full_path.substr(4);
+    const bool drive =
+        rest.size() >= 3 && IsAsciiLetter(rest[0]) && rest[1] == ':' && rest[2] == '\\';
+    bool share = false;
+    if (EqualsIgnoringAsciiCase(rest.substr(0, 4), "UNC\\")) {
+      const std::size_t server_end = rest.find('\\', 4);
+      if (server_end != npos && server_end > 4) {
+        const std::size_t share_end = std::min(rest.find('\\', server_end + 1), rest.size());
+        share = share_end > server_end + 1;
+      }
+    }
+    if (!drive && !share) return failure(LongPathError::kNotFullPath);
     formed = full_path;
   } else {
-    const PathSyntax& syntax = WindowsUtf8PathSyntax();
     const std::size_t root = syntax.RootLength(full_path);
-    const auto separator_at = [&](std::size_t i) {
-      return i < full_path.size() && syntax.IsSeparator(static_cast<unsigned char>(full_path[i]));
-    };
     if (root == 3 && IsAsciiLetter(full_path[0])) {
       formed = "\\\\?\\";
       formed += full_path.substr(0, 2);

@@ -177,6 +177,8 @@ TEST(WindowsLongPath, FormsTheLongPathOfFullPaths) {
       {"\\\\server\\share\\..\\x", "\\\\?\\UNC\\server\\share\\x"},
       {"\\\\?\\C:\\kept/as\\..\\given", "\\\\?\\C:\\kept/as\\..\\given"},
       {"\\\\?\\UNC\\server\\share\\f", "\\\\?\\UNC\\server\\share\\f"},
+      {"\\\\?\\unc\\server\\share", "\\\\?\\unc\\server\\share"},
+      {"\\\\?\\C:\\", "\\\\?\\C:\\"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -207,6 +209,13 @@ TEST(WindowsLongPath, RefusesWhatItCannotFormWithAReason) {
       {"\\\\.\\C:\\f", LongPathError::kNotFullPath},
       {"//?/C:/f", LongPathError::kNotFullPath},
       {"\\\\.\\pipe\\f", LongPathError::kNotFullPath},
+      {"\\\\?\\", LongPathError::kNotFullPath},
+      {"\\\\?\\C:", LongPathError::kNotFullPath},  // the volume, not its root folder
+      {"\\\\?\\C:f", LongPathError::kNotFullPath},
+      {"\\\\?\\GLOBALROOT\\Device\\f", LongPathError::kNotFullPath},
+      {"\\\\?\\UNC\\server", LongPathError::kNotFullPath},
+      {"\\\\?\\UNC\\server\\", LongPathError::kNotFullPath},
+      {"\\\\?\\UNC\\\\share\\f", LongPathError::kNotFullPath},
       {"C:\\dir\\\xFF", LongPathError::kNotUtf8},
       {"C:\\dir\\\x95\x5C", LongPathError::kNotUtf8},  // Shift-JIS is not the program's text
       {"dir\\\xFF", LongPathError::kNotUtf8},
