@@ -1,5 +1,6 @@
 // The separator rules on any bytes, for both path syntaxes: the extension, the
-// last separator, the trailing separator and the split of an entry path.
+// last separator, the trailing separator, the split of an entry path and the
+// Windows long-path form.
 //
 // Input: the path itself.
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include "check.h"
 #include "core/path_syntax.h"
 #include "core/selection.h"
+#include "core/text.h"
 
 namespace {
 
@@ -114,6 +116,36 @@ void CheckSyntax(const PathSyntax& syntax, std::string_view path) {
   }
 }
 
+// The long-path form: taken only from valid UTF-8 without NUL, under the
+// limit, and (unless given in that form) with no "/", no empty, "." or ".."
+// component left for the system to take literally.
+void CheckLongPath(std::string_view path) {
+  const zorvel::LongPath formed = zorvel::WindowsLongPathForm(path);
+  if (!formed.ok()) {
+    FUZZ_CHECK(formed.path.empty());
+    return;
+  }
+  FUZZ_CHECK(zorvel::Utf8ToUtf16(path).has_value());
+  FUZZ_CHECK(path.find('\0') == npos);
+  const std::u16string_view long_path = formed.path;
+  FUZZ_CHECK(long_path.size() < zorvel::kWindowsPathUnitLimit);
+  FUZZ_CHECK(long_path.starts_with(u"\\\\?\\"));
+  FUZZ_CHECK(long_path.size() > 4);
+  if (path.starts_with("\\\\?\\")) {
+    FUZZ_CHECK(zorvel::Utf8ToUtf16(path) == formed.path);
+    return;
+  }
+  const std::u16string_view rest = long_path.substr(4);
+  FUZZ_CHECK(rest.find(u'/') == npos);
+  FUZZ_CHECK(rest.find(u"\\\\") == npos);
+  FUZZ_CHECK(rest.find(u"\\.\\") == npos);
+  FUZZ_CHECK(rest.find(u"\\..\\") == npos);
+  FUZZ_CHECK(!rest.ends_with(u"\\.") && !rest.ends_with(u"\\.."));
+  // A drive's root folder, never the volume "\\?\C:" itself.
+  FUZZ_CHECK(rest.starts_with(u"UNC\\") ||
+             (rest.size() >= 3 && rest[1] == u':' && rest[2] == u'\\'));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -121,5 +153,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckSyntax(PosixPathSyntax(), path);
   CheckSyntax(WindowsPathSyntax(), path);
   CheckSyntax(WindowsUtf8PathSyntax(), path);
+  CheckLongPath(path);
   return 0;
 }
