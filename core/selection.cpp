@@ -12,10 +12,10 @@ inline unsigned char Upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c 
 
 std::string_view EntryExtension(std::string_view path, const PathSyntax& syntax) {
   if (syntax.is_lead_byte == nullptr) {
-    // Single-byte separators: the first "." or separator from the end decides.
+    // No double-byte characters: the first "." or separator from the end decides.
     for (std::size_t i = path.size(); i-- > 0;) {
       if (path[i] == '.') return path.substr(i);
-      if (syntax.IsSeparator(static_cast<unsigned char>(path[i]))) break;
+      if (syntax.EndsComponent(static_cast<unsigned char>(path[i]))) break;
     }
     return {};
   }
@@ -28,7 +28,7 @@ std::string_view EntryExtension(std::string_view path, const PathSyntax& syntax)
     }
     if (c == '.') {
       dot = i;
-    } else if (syntax.IsSeparator(c)) {
+    } else if (syntax.EndsComponent(c)) {
       dot = std::string_view::npos;
     }
   }

@@ -44,6 +44,54 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::optional<std::u16string> Utf8ToUtf16(std::string_view text) {
+  std::u16string result;
+  result.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    char32_t value;
+    std::size_t length;
+    char32_t lowest;  // the smallest value of this length: below it is overlong
+    if (lead < 0x80) {
+      result.push_back(lead);
+      ++i;
+      continue;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      value = lead & 0x1F;
+      length = 2;
+      lowest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      value = lead & 0x0F;
+      length = 3;
+      lowest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      value = lead & 0x07;
+      length = 4;
+      lowest = 0x10000;
+    } else {
+      return std::nullopt;
+    }
+    if (text.size() - i < length) return std::nullopt;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto c = static_cast<unsigned char>(text[i + k]);
+      if (!IsUtf8Continuation(c)) return std::nullopt;
+      value = (value << 6) | (c & 0x3F);
+    }
+    if (value < lowest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+      return std::nullopt;
+    }
+    if (value >= 0x10000) {
+      value -= 0x10000;
+      result.push_back(static_cast<char16_t>(0xD800 + (value >> 10)));
+      result.push_back(static_cast<char16_t>(0xDC00 + (value & 0x3FF)));
+    } else {
+      result.push_back(static_cast<char16_t>(value));
+    }
+    i += length;
+  }
+  return result;
+}
+
 std::string CountLine(std::size_t count) { return "全 " + std::to_string(count) + " ファイル"; }
 
 }  // namespace zorvel

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,11 @@ std::string WithReportPeriod(std::string message);
 // True when `a` and `b` are equal with ASCII letters taken without regard to
 // case (the rule for section, key and list names).
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+// `text` in UTF-16, or nothing when it is not valid UTF-8 (a stray or
+// missing continuation byte, an overlong form, a surrogate, or a value above
+// U+10FFFF). A character above U+FFFF takes two units.
+std::optional<std::u16string> Utf8ToUtf16(std::string_view text);
 
 // "全 <count> ファイル", the line a search leaves in the content box.
 std::string CountLine(std::size_t count);

@@ -24,6 +24,11 @@ TEST(EntryExtension, FromTheLastDotWithNoSeparatorAfterIt) {
       {WindowsPathSyntax(), "C:\\a\\b.JPG", ".JPG"},
       {WindowsPathSyntax(), "C:\\a.b\\c", ""},
       {WindowsPathSyntax(), "C:\\a.b:c", ""},
+      {WindowsPathSyntax(), "C:/a.b/c", ""},
+      {WindowsUtf8PathSyntax(), "C:\\a.b\\c", ""},
+      {WindowsUtf8PathSyntax(), "C:\\a.b/c", ""},
+      {WindowsUtf8PathSyntax(), "C:\\a.b:c", ""},
+      {WindowsUtf8PathSyntax(), "C:\\表.ファイル", ".ファイル"},
       // "表" is 0x95 0x5C in Shift-JIS: its second byte is no separator.
       {WindowsPathSyntax(), "C:\\x.\x95\x5C", ".\x95\x5C"},
   };

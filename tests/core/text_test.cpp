@@ -56,5 +56,47 @@ TEST(Texts, CountLineAndDesignedErrors) {
   EXPECT_STREQ(WriteError("/x/zorvel.ini").what(), "/x/zorvel.ini に書き込めません");
 }
 
+TEST(Utf8ToUtf16, ConvertsValidTextAndRefusesEverythingElse) {
+  using namespace std::string_view_literals;
+  static const struct {
+    std::string_view in;
+    bool valid;
+    std::u16string_view out;
+  } cases[] = {
+      {"", true, u""},
+      {"abc", true, u"abc"},
+      {"a\0b"sv, true, u"a\0b"sv},
+      {"\xC3\xA9", true, u"\u00E9"},
+      {"表\\ファイル", true, u"表\\ファイル"},
+      {"\xEF\xBF\xBF", true, u"\uFFFF"},
+      {"\xF0\x9F\x98\x80", true, u"\U0001F600"},  // two units
+      {"\xF4\x8F\xBF\xBF", true, u"\U0010FFFF"},
+      {"\x80", false, u""},              // a continuation byte first
+      {"\xC0\x80", false, u""},          // overlong NUL
+      {"\xC1\xBF", false, u""},          // overlong
+      {"\xE0\x80\x80", false, u""},      // overlong
+      {"\xF0\x80\x80\x80", false, u""},  // overlong
+      {"\xED\xA0\x80", false, u""},      // a surrogate
+      {"\xED\xBF\xBF", false, u""},      // a surrogate
+      {"\xF4\x90\x80\x80", false, u""},  // above U+10FFFF
+      {"\xF5\x80\x80\x80", false, u""},
+      {"\xE3\x81", false, u""},  // cut short
+      {"\xE3\x81"
+       "a",
+       false, u""},  // a continuation missing
+      {"a\xFF", false, u""},
+      {"\x95\x5C", false, u""},  // Shift-JIS "表"
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.in));
+    const std::optional<std::u16string> out = Utf8ToUtf16(c.in);
+    ASSERT_EQ(out.has_value(), c.valid);
+    if (c.valid) {
+      EXPECT_TRUE(*out == c.out);
+    }
+  }
+  EXPECT_EQ(Utf8ToUtf16("\xF0\x9F\x98\x80")->size(), 2u);
+}
+
 }  // namespace
 }  // namespace zorvel
