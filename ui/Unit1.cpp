@@ -460,6 +460,14 @@ void TForm1::Button5Click() {
       ~EndRun() { *run = nullptr; }
     } end_run{&run_};
     BusyScope busy(this, Button5);
+    // The progress is shown only while the loop runs: afterwards the box
+    // shows what it showed before, until the closing search writes its line.
+    const QString before = Edit2->text();
+    struct RestoreText {
+      TForm1* form;
+      const QString& text;
+      ~RestoreText() { SetControlText(form->Edit2, text); }
+    } restore{this, before};
     QElapsedTimer since_progress;
     int visited = 0;
     auto show_progress = [&] {

@@ -160,6 +160,18 @@ TEST_F(ManyDeletionsTest, TheContentBoxShowsHowFarTheDeletionHasGot) {
   EXPECT_EQ(Form1->Edit2->text(), Utf8("全 0 ファイル"));
 }
 
+TEST_F(ManyDeletionsTest, AClosingSearchThatRefusesLeavesNoProgressBehind) {
+  SearchAndSelect({"a", "b"}, {"a", "b"});
+  Form1->UpdateFileInfo();
+  const QString before = Form1->Edit2->text();
+  dialogs.OnShow([&](const MessageRequest& r) {
+    if (r.yes_no) Form1->Edit1->clear();
+  });
+  QTest::mouseClick(Form1->Button5, Qt::LeftButton);
+  EXPECT_EQ(dialogs.Texts().back(), Utf8("フォルダを選択してください。"));
+  EXPECT_EQ(Form1->Edit2->text(), before);
+}
+
 TEST_F(ManyDeletionsTest, AfterYesToAllTheCancelButtonStopsTheLoop) {
   SearchAndSelect({"a", "b", "c", "d"}, {"a", "b", "c", "d"});
   dialogs.AnswerQuestions({kIdYesToAll});
