@@ -265,9 +265,9 @@ SysResult WriteInPlace(int fd, const std::string& path, std::string_view old_con
   if (content.size() > old_content.size()) {
     const int error = ::posix_fallocate(fd, 0, static_cast<off_t>(content.size()));
     if (error != 0) {
-      if (::ftruncate(fd, static_cast<off_t>(old_content.size())) != 0) {
-        // The old bytes are still all there; only zeros may follow them.
-      }
+      // Whatever room was made goes again; should that fail, the old bytes
+      // are still all there and only zeros follow them.
+      [[maybe_unused]] const int trimmed = ::ftruncate(fd, static_cast<off_t>(old_content.size()));
       return SysResult::Failure(error, "posix_fallocate", path);
     }
   }

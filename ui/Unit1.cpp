@@ -69,9 +69,7 @@ QString FormatFileTime(const Timestamp& time) {
   return ui::FormatFileTime(time, QLocale::system());
 }
 
-// The text of a system error, or of a refusal of the deletion's own.
-QString SystemText(int error) { return QString::fromLocal8Bit(SystemErrorText(error)); }
-
+// The texts of the deletion's own refusals.
 QString NoFreeNameText() {
   return Text(
       "ファイル名を変更できませんでした。フォルダ内の1文字の名前（0～9、a～z）が"
@@ -127,10 +125,14 @@ class DeletionRun : public DeletionPrompt {
     ++deleted_;
     std::string folder;
     std::string name;
-    if (SplitEntryPath(NativePathSyntax(), path_, &folder, &name)) emptied_.push_back(folder);
+    // Entries come in list order, so a folder's files follow each other.
+    if (SplitEntryPath(NativePathSyntax(), path_, &folder, &name) &&
+        (emptied_.empty() || emptied_.back() != folder)) {
+      emptied_.push_back(std::move(folder));
+    }
     if (!yes_to_all_) ProgramMessageBox(Text("削除しました。"), kMbInformation);
   }
-  void Failed(const SysResult& failure) override { Report(SystemText(failure.error)); }
+  void Failed(const SysResult& failure) override { Report(SystemErrorMessage(failure.error)); }
   void NoFreeName() override { Report(NoFreeNameText()); }
   void Refused() override { Report(RefusedText()); }
   void SearchedFolderReplaced() override { Report(ReplacedText()); }

@@ -42,21 +42,21 @@ class RealDialogs : public Dialogs {
     }
     QPushButton* yes_to_all = nullptr;
     QPushButton* stop = nullptr;
-    if (request.yes_no && request.yes_to_all) {
-      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-      yes_to_all = box.addButton(QString::fromUtf8("すべてはい"), QMessageBox::YesRole);
-      stop = box.addButton(QString::fromUtf8("中止"), QMessageBox::RejectRole);
-      box.setDefaultButton(QMessageBox::Yes);
-      // Escape and the close box skip this one file.
-      box.setEscapeButton(QMessageBox::No);
-    } else if (request.yes_no) {
+    if (request.yes_no) {
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
       box.setDefaultButton(QMessageBox::Yes);
-      // Escape and the close box dismiss the question without answering it;
-      // they must never count as No, which may discard the user's settings.
-      QPushButton* dismiss = box.addButton(QMessageBox::Cancel);
-      dismiss->hide();
-      box.setEscapeButton(dismiss);
+      if (request.yes_to_all) {
+        yes_to_all = box.addButton(QString::fromUtf8("すべてはい"), QMessageBox::YesRole);
+        stop = box.addButton(QString::fromUtf8("中止"), QMessageBox::RejectRole);
+        // Escape and the close box skip this one file.
+        box.setEscapeButton(QMessageBox::No);
+      } else {
+        // Escape and the close box dismiss the question without answering
+        // it; they must never count as No, which may discard the settings.
+        QPushButton* dismiss = box.addButton(QMessageBox::Cancel);
+        dismiss->hide();
+        box.setEscapeButton(dismiss);
+      }
     } else {
       box.setStandardButtons(QMessageBox::Ok);
     }
@@ -151,9 +151,9 @@ void ShowPlainMessage(const QString& text) {
       Request(QString::fromUtf16(kApplicationTitle), text, BoxIcon::kNone));
 }
 
-void ShowSystemError(int error) {
-  ShowPlainMessage(QString::fromLocal8Bit(SystemErrorText(error)));
-}
+QString SystemErrorMessage(int error) { return QString::fromLocal8Bit(SystemErrorText(error)); }
+
+void ShowSystemError(int error) { ShowPlainMessage(SystemErrorMessage(error)); }
 
 void ShowGeneralError(const std::string& message) {
   CurrentDialogs().ShowMessage(Request(QString::fromUtf16(kApplicationTitle),

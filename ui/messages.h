@@ -76,6 +76,9 @@ void ProgramInformationWithDetails(const QString& text, const QString& details);
 // The plain message dialog: caption "Zorve FD", no icon, one OK.
 void ShowPlainMessage(const QString& text);
 
+// The system's text for `error`, as the system error report shows it.
+QString SystemErrorMessage(int error);
+
 // The system error report: the system's text for `error` in the plain dialog.
 void ShowSystemError(int error);
 
