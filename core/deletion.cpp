@@ -14,14 +14,14 @@ namespace {
 // folder as its text says, provided it is still the folder that was listed,
 // and the rest without following links. Sets `*replaced` when the text now
 // names another folder; nothing is opened then.
-SysResult OpenEntryFolder(const std::string& folder, const SearchedFolder* searched, UniqueFd* out,
-                          bool* replaced) {
+SysResult OpenEntryFolder(const std::string& folder, const SearchedFolder* searched,
+                          UniqueHandle* out, bool* replaced) {
   *replaced = false;
   if (searched != nullptr && !searched->path.empty()) {
     const std::string prefix = NativePathSyntax().WithTrailingSeparator(searched->path);
     const std::string folder_slash = NativePathSyntax().WithTrailingSeparator(folder);
     if (folder_slash.starts_with(prefix)) {
-      UniqueFd root;
+      UniqueHandle root;
       if (SysResult opened = OpenFolderForCalls(searched->path, &root); !opened.ok()) return opened;
       if (searched->known) {
         FileId now;
@@ -38,7 +38,7 @@ SysResult OpenEntryFolder(const std::string& folder, const SearchedFolder* searc
 }
 
 // Whether `name` in `folder` is, right now, the file `id`.
-bool Holds(int folder, const char* name, const FileId& id) {
+bool Holds(NativeHandle folder, const char* name, const FileId& id) {
   bool is_folder = false;
   FileId found;
   return LookUp(folder, name, &is_folder, &found).ok() && !is_folder && found == id;
@@ -46,7 +46,7 @@ bool Holds(int folder, const char* name, const FileId& id) {
 
 // Gives the confirmed file `name` of `folder`, whose identity is `listed`,
 // the free short name `target`, never replacing any other file.
-SysResult MoveToShortName(int folder, const std::string& name, const char* target,
+SysResult MoveToShortName(NativeHandle folder, const std::string& name, const char* target,
                           const FileId& listed, const DeletionHooks& hooks) {
   SysResult renamed = RenameNoReplace(folder, name.c_str(), target);
   if (renamed.ok() || (renamed.error != EINVAL && renamed.error != ENOSYS)) return renamed;
@@ -73,7 +73,7 @@ SysResult MoveToShortName(int folder, const std::string& name, const char* targe
   // when it is taken), then rename over the reservation, the one file that a
   // plain rename may replace here. The reservation is held open, so a file
   // put in its place cannot have its identity.
-  UniqueFd reservation;
+  UniqueHandle reservation;
   FileId reserved;
   if (SysResult created = CreateExclusive(folder, target, &reservation, &reserved); !created.ok())
     return created;
@@ -90,16 +90,16 @@ void DeleteListedPath(std::string_view path, DeletionPrompt& prompt, const Delet
                       const SearchedFolder* searched) {
   if (!prompt.Confirm(path)) return;
 
-  std::string folder;
+  std::string folder_path;
   std::string name;
-  if (!SplitEntryPath(NativePathSyntax(), path, &folder, &name)) {
+  if (!SplitEntryPath(NativePathSyntax(), path, &folder_path, &name)) {
     prompt.Refused();
     return;
   }
 
-  UniqueFd folder_fd;
+  UniqueHandle folder;
   bool replaced = false;
-  if (SysResult opened = OpenEntryFolder(folder, searched, &folder_fd, &replaced); !opened.ok()) {
+  if (SysResult opened = OpenEntryFolder(folder_path, searched, &folder, &replaced); !opened.ok()) {
     opened.path = std::string(path);
     prompt.Failed(opened);
     return;
@@ -112,8 +112,9 @@ void DeleteListedPath(std::string_view path, DeletionPrompt& prompt, const Delet
   // The entry must still be a file: a folder put in its place is never moved.
   bool is_folder = false;
   FileId listed;
-  if (SysResult found = LookUp(folder_fd.get(), name.c_str(), &is_folder, &listed); !found.ok()) {
-    prompt.Failed(SysResult::Failure(found.error, "fstatat", std::string(path)));
+  if (SysResult found = LookUp(folder.get(), name.c_str(), &is_folder, &listed); !found.ok()) {
+    found.path = std::string(path);
+    prompt.Failed(found);
     return;
   }
   if (is_folder) {
@@ -127,28 +128,27 @@ void DeleteListedPath(std::string_view path, DeletionPrompt& prompt, const Delet
     FileId taken;
     // A name counts as taken only by something that is not a folder; a folder
     // of that name makes the rename below fail, which ends the deletion.
-    if (LookUp(folder_fd.get(), target, &taken_by_folder, &taken).ok() && !taken_by_folder)
-      continue;
+    if (LookUp(folder.get(), target, &taken_by_folder, &taken).ok() && !taken_by_folder) continue;
 
-    if (hooks.before_rename) hooks.before_rename(folder_fd.get(), target);
-    if (SysResult renamed = MoveToShortName(folder_fd.get(), name, target, listed, hooks);
+    if (hooks.before_rename) hooks.before_rename(folder.get(), target);
+    if (SysResult renamed = MoveToShortName(folder.get(), name, target, listed, hooks);
         !renamed.ok()) {
       renamed.path = std::string(path);
       prompt.Failed(renamed);
       return;
     }
-    if (hooks.after_rename) hooks.after_rename(folder_fd.get(), target);
+    if (hooks.after_rename) hooks.after_rename(folder.get(), target);
 
     // Delete what was renamed, and only that.
     FileId renamed_id;
-    SysResult check = LookUp(folder_fd.get(), target, &is_folder, &renamed_id);
+    SysResult check = LookUp(folder.get(), target, &is_folder, &renamed_id);
     if (check.ok() && (is_folder || !(renamed_id == listed)))
       check = SysResult::Failure(EEXIST, "fstatat", target);
     if (!check.ok()) {
       prompt.Failed(check);
       return;
     }
-    if (SysResult removed = RemoveFile(folder_fd.get(), target); !removed.ok()) {
+    if (SysResult removed = RemoveFile(folder.get(), target); !removed.ok()) {
       prompt.Failed(removed);
       return;
     }
@@ -161,7 +161,7 @@ void DeleteListedPath(std::string_view path, DeletionPrompt& prompt, const Delet
 std::size_t RemoveEmptiedFolders(const SearchedFolder& searched,
                                  const std::vector<std::string>& folders) {
   if (searched.path.empty() || !searched.known) return 0;
-  UniqueFd root;
+  UniqueHandle root;
   FileId now;
   if (!OpenFolderForCalls(searched.path, &root).ok() || !IdentityOf(root.get(), &now).ok() ||
       !(now == searched.id)) {
@@ -197,10 +197,10 @@ std::size_t RemoveEmptiedFolders(const SearchedFolder& searched,
   for (const std::vector<std::string>& chain : chains) {
     // levels[i] holds the folder of chain[i]: the searched folder, then each
     // component below it, opened without following a link.
-    std::vector<UniqueFd> levels(1);
+    std::vector<UniqueHandle> levels(1);
     if (!OpenFolderBelow(root.get(), {}, &levels[0]).ok()) continue;
     for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
-      UniqueFd next;
+      UniqueHandle next;
       if (!OpenFolderBelow(levels.back().get(), chain[i], &next).ok()) break;
       levels.push_back(std::move(next));
     }

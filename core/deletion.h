@@ -51,12 +51,12 @@ struct SearchedFolder {
 
 // Points at which tests step in between the calls; the program passes none.
 struct DeletionHooks {
-  std::function<void(int folder_fd, std::string_view target)> before_rename;
-  std::function<void(int folder_fd, std::string_view target)> after_rename;
+  std::function<void(NativeHandle folder, std::string_view target)> before_rename;
+  std::function<void(NativeHandle folder, std::string_view target)> after_rename;
   // Where the file system has no rename that refuses to replace: after the
   // second name is made by a hard link, and after the target name is reserved.
-  std::function<void(int folder_fd, std::string_view target)> after_link;
-  std::function<void(int folder_fd, std::string_view target)> after_reserve;
+  std::function<void(NativeHandle folder, std::string_view target)> after_link;
+  std::function<void(NativeHandle folder, std::string_view target)> after_reserve;
 };
 
 // Runs the whole sequence for the entry `path`. Every outcome is reported

@@ -10,7 +10,7 @@ namespace zorvel {
 namespace {
 
 // The folder of `path` opened for calls, and the file's name in it.
-SysResult OpenContainingFolder(std::string_view path, UniqueFd* folder, std::string* name) {
+SysResult OpenContainingFolder(std::string_view path, UniqueHandle* folder, std::string* name) {
   std::string folder_path;
   if (!SplitEntryPath(NativePathSyntax(), path, &folder_path, name)) {
     return SysResult::Failure(EINVAL, "split", std::string(path));
@@ -23,7 +23,7 @@ SysResult OpenContainingFolder(std::string_view path, UniqueFd* folder, std::str
 }  // namespace
 
 SysResult LookUpFileDetails(std::string_view path, FileDetails* details) {
-  UniqueFd folder;
+  UniqueHandle folder;
   std::string name;
   if (SysResult opened = OpenContainingFolder(path, &folder, &name); !opened.ok()) return opened;
   FileStatus status;
@@ -41,10 +41,10 @@ SysResult LookUpFileDetails(std::string_view path, FileDetails* details) {
 
 SysResult ReadFileSample(std::string_view path, std::array<char, kSampleSize>* sample) {
   sample->fill('\0');
-  UniqueFd folder;
+  UniqueHandle folder;
   std::string name;
   if (SysResult opened = OpenContainingFolder(path, &folder, &name); !opened.ok()) return opened;
-  UniqueFd file;
+  UniqueHandle file;
   if (SysResult opened = OpenRegularForReading(folder.get(), name.c_str(), &file); !opened.ok()) {
     opened.path = std::string(path);
     return opened;

@@ -1,58 +1,90 @@
 // The platform layer: every system call of the core goes through here.
-// posix.cpp implements it for Linux; a Windows layer would sit beside it.
+// posix.cpp implements it for Linux, win32.cpp for Windows.
 //
-// Paths are byte strings exactly as the kernel gives them: nothing is
-// converted on the way to or from the file system.
+// On Linux, paths are byte strings exactly as the kernel gives them: nothing
+// is converted on the way to or from the file system. On Windows they are
+// UTF-8, converted to UTF-16 only at the calls, which always receive the
+// long-path form, so no depth limit below the system's own applies.
 #pragma once
 
-#include <dirent.h>
-
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
 
 namespace zorvel {
 
-// An owned file descriptor, closed on destruction.
-class UniqueFd {
+// What the system hands out for an open file or folder: a descriptor on
+// Linux, a HANDLE on Windows.
+#ifdef _WIN32
+using NativeHandle = void*;
+inline const NativeHandle kNoHandle = nullptr;
+#else
+using NativeHandle = int;
+inline constexpr NativeHandle kNoHandle = -1;
+#endif
+
+// An owned handle, closed on destruction.
+class UniqueHandle {
  public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept {
+  UniqueHandle() = default;
+  explicit UniqueHandle(NativeHandle handle) : handle_(handle) {}
+  UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.release()) {}
+  UniqueHandle& operator=(UniqueHandle&& other) noexcept {
     reset(other.release());
     return *this;
   }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd() { reset(); }
+  UniqueHandle(const UniqueHandle&) = delete;
+  UniqueHandle& operator=(const UniqueHandle&) = delete;
+  ~UniqueHandle() { reset(); }
 
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  int release() { return std::exchange(fd_, -1); }
-  void reset(int fd = -1);
+  NativeHandle get() const { return handle_; }
+  bool valid() const { return handle_ != kNoHandle; }
+  NativeHandle release() { return std::exchange(handle_, kNoHandle); }
+  void reset(NativeHandle handle = kNoHandle);
 
  private:
-  int fd_ = -1;
+  NativeHandle handle_ = kNoHandle;
 };
 
+// The system's own code for the errno value `error`, for failures the core
+// finds itself (a file that is not the confirmed one, say): the value itself
+// on Linux, the nearest Win32 error on Windows.
+long NativeErrorOf(int error);
+
 // The outcome of one file-system call: ok, or the call, the path it was given
-// and the errno it failed with.
+// and what it failed with. `error` is the kind of failure as an errno value
+// on every platform, for the core's decisions; `native` is the system's own
+// code (errno on Linux, the Win32 error on Windows), for its text.
 struct SysResult {
-  int error = 0;          // errno; 0 on success
+  int error = 0;          // errno value; 0 on success
+  long native = 0;        // the system's own code
   const char* call = "";  // the failing call, for diagnostics
   std::string path;
 
   bool ok() const { return error == 0; }
   static SysResult Ok() { return {}; }
   static SysResult Failure(int error, const char* call, std::string path) {
-    return {error, call, std::move(path)};
+    return {error, NativeErrorOf(error), call, std::move(path)};
+  }
+  static SysResult Native(int error, long native, const char* call, std::string path) {
+    return {error, native, call, std::move(path)};
   }
 };
 
-// The system's text for `error` in the user's message language, trimmed as the
-// system error report shows it (TrimSystemErrorText).
-std::string SystemErrorText(int error);
+// The system's text for its code `native` (SysResult::native) in the user's
+// message language, trimmed as the system error report shows it
+// (TrimSystemErrorText).
+std::string SystemErrorText(long native);
+
+// A path's length in bytes as the long-name rule counts it: the length of its
+// bytes here; on Windows its length in the ANSI code page (a Japanese
+// character counts 2 under code page 932).
+#ifdef _WIN32
+std::size_t AnsiLength(std::string_view path);
+#else
+inline std::size_t AnsiLength(std::string_view path) { return path.size(); }
+#endif
 
 // Raises the soft limit of open descriptors to the hard limit, so that a walk
 // of a very deep tree, which holds one descriptor per level, does not run out.
@@ -61,20 +93,20 @@ void RaiseDescriptorLimit();
 // Opens the folder `path` for listing, whatever the length of the path: a path
 // of PATH_MAX bytes or more is resolved component by component through
 // directory descriptors. Links in the given path are followed, as the kernel
-// would follow them. On success stores the descriptor in `*out`.
-SysResult OpenDirectory(std::string_view path, UniqueFd* out);
+// would follow them. On success stores the handle in `*out`.
+SysResult OpenDirectory(std::string_view path, UniqueHandle* out);
 
 // Resolves the folder `path` for calls relative to it (an O_PATH descriptor,
 // so a folder without read permission can still be used), whatever the
-// length of the path. On success stores the descriptor in `*out`.
-SysResult OpenFolderForCalls(std::string_view path, UniqueFd* out);
+// length of the path. On success stores the handle in `*out`.
+SysResult OpenFolderForCalls(std::string_view path, UniqueHandle* out);
 
 // Opens the folder `below` inside the open folder `parent`, one component at a
 // time, never following a symbolic link and never going up (a ".." component
 // fails with EINVAL): a path below a folder cannot be redirected out of it.
-// An O_PATH descriptor, for calls relative to it. On success stores it in
+// A handle for calls relative to it (O_PATH on Linux). On success stores it in
 // `*out`.
-SysResult OpenFolderBelow(int parent, std::string_view below, UniqueFd* out);
+SysResult OpenFolderBelow(NativeHandle parent, std::string_view below, UniqueHandle* out);
 
 // The identity of a file: device and inode.
 struct FileId {
@@ -85,29 +117,29 @@ struct FileId {
 
 // Looks up `name` in the folder `folder` without following a final link.
 // On success stores whether it is a folder and its identity.
-SysResult LookUp(int folder, const char* name, bool* is_folder, FileId* id);
+SysResult LookUp(NativeHandle folder, const char* name, bool* is_folder, FileId* id);
 
-// The identity of the open file or folder `fd`.
-SysResult IdentityOf(int fd, FileId* id);
+// The identity of the open file or folder `handle`.
+SysResult IdentityOf(NativeHandle handle, FileId* id);
 
 // Renames `from` to `to` inside `folder`, never replacing an existing `to`
 // (RENAME_NOREPLACE). Fails with EINVAL or ENOSYS where the file system does
 // not offer such a rename; the caller then falls back to the calls below.
-SysResult RenameNoReplace(int folder, const char* from, const char* to);
+SysResult RenameNoReplace(NativeHandle folder, const char* from, const char* to);
 
 // Gives the file `from` of `folder` the second name `to`; fails with EEXIST
 // when `to` exists, and with EPERM, EOPNOTSUPP or EMLINK where the file
 // system has no hard links.
-SysResult LinkNoReplace(int folder, const char* from, const char* to);
+SysResult LinkNoReplace(NativeHandle folder, const char* from, const char* to);
 
 // Creates the empty file `name` in `folder`, failing with EEXIST when the
 // name exists in any form (a link is not followed). On success stores the new
 // file, open, in `*out` and its identity in `*id`; while it is held open, no
 // other file can be given the same identity.
-SysResult CreateExclusive(int folder, const char* name, UniqueFd* out, FileId* id);
+SysResult CreateExclusive(NativeHandle folder, const char* name, UniqueHandle* out, FileId* id);
 
 // Renames `from` to `to` inside `folder`, replacing a file `to`.
-SysResult RenameReplacing(int folder, const char* from, const char* to);
+SysResult RenameReplacing(NativeHandle folder, const char* from, const char* to);
 
 // Size and times of `name` in `folder`, a final link not followed.
 struct FileStatus {
@@ -119,18 +151,18 @@ struct FileStatus {
   long long birth_seconds = 0;
   unsigned birth_nanoseconds = 0;
 };
-SysResult StatusOf(int folder, const char* name, FileStatus* status);
+SysResult StatusOf(NativeHandle folder, const char* name, FileStatus* status);
 
 // Opens `name` in `folder` for reading, only when it is a regular file:
 // anything else (a link, a FIFO, a device, a socket, a folder) is never opened,
 // since opening it can hand over a waiting writer's data or have effects of
 // its own, and fails with EINVAL. Never blocks, never becomes a controlling
 // terminal.
-SysResult OpenRegularForReading(int folder, const char* name, UniqueFd* out);
+SysResult OpenRegularForReading(NativeHandle folder, const char* name, UniqueHandle* out);
 
 // Reads up to `size` bytes into `buffer`, stopping at the end of the data or
 // at an error. Returns the number of bytes read.
-std::size_t ReadAtMost(int fd, char* buffer, std::size_t size);
+std::size_t ReadAtMost(NativeHandle handle, char* buffer, std::size_t size);
 
 // Reads the file `path` (a final link followed) into `*content` when it is a
 // regular file of at most `limit` bytes. Fails with ENOENT when nothing is
@@ -181,7 +213,7 @@ std::string UserConfigFolder();
 int WatchTerminationRequests();
 
 // Consumes the requests pending on the descriptor of WatchTerminationRequests.
-void TakeTerminationRequests(int fd);
+void TakeTerminationRequests(NativeHandle handle);
 
 // Ignores the signal a write past the file-size limit raises, so that such a
 // write fails with an error the caller reports instead of ending the program.
@@ -189,28 +221,30 @@ void IgnoreFileSizeSignal();
 
 // Removes the empty folder `name` of `folder`; fails with ENOTEMPTY (or
 // EEXIST) when it holds anything, and with ENOTDIR for a link.
-SysResult RemoveEmptyFolder(int folder, const char* name);
+SysResult RemoveEmptyFolder(NativeHandle folder, const char* name);
 
 // Removes the file `name` of `folder`; refuses folders.
-SysResult RemoveFile(int folder, const char* name);
+SysResult RemoveFile(NativeHandle folder, const char* name);
 
 // Opens the folder `name` inside the open folder `parent`, never following a
-// symbolic link. On success stores the descriptor in `*out`.
-SysResult OpenSubdirectory(int parent, const char* name, UniqueFd* out);
+// symbolic link. On success stores the handle in `*out`.
+SysResult OpenSubdirectory(NativeHandle parent, const char* name, UniqueHandle* out);
 
-// One listing of an open folder. Owns the descriptor it is given.
+// One listing of an open folder. Owns the handle it is given.
 class DirectoryListing {
  public:
-  // Takes ownership of `fd`. On failure (fdopendir) `ok()` is false and the
-  // descriptor is closed.
-  explicit DirectoryListing(UniqueFd fd);
-  DirectoryListing(DirectoryListing&& other) noexcept : dir_(std::exchange(other.dir_, nullptr)) {}
+  // Takes ownership of `folder`. On failure `ok()` is false, `error()` tells
+  // why, and the handle is closed.
+  explicit DirectoryListing(UniqueHandle folder);
+  DirectoryListing(DirectoryListing&& other) noexcept
+      : stream_(std::exchange(other.stream_, nullptr)), error_(other.error_) {}
   DirectoryListing& operator=(DirectoryListing&&) = delete;
   DirectoryListing(const DirectoryListing&) = delete;
   ~DirectoryListing();
 
-  bool ok() const { return dir_ != nullptr; }
-  int fd() const;
+  bool ok() const { return stream_ != nullptr; }
+  const SysResult& error() const { return error_; }
+  NativeHandle handle() const;
 
   // The next entry, "." and ".." included. Returns false at the end of the
   // listing and on an error. `is_directory` is true only for a real folder: a
@@ -218,7 +252,9 @@ class DirectoryListing {
   bool Next(std::string_view* name, bool* is_directory);
 
  private:
-  DIR* dir_ = nullptr;
+  struct Stream;  // the platform's listing state
+  Stream* stream_ = nullptr;
+  SysResult error_;
 };
 
 }  // namespace zorvel

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,12 +21,15 @@
 
 namespace zorvel {
 
-void UniqueFd::reset(int fd) {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = fd;
+void UniqueHandle::reset(NativeHandle handle) {
+  if (handle_ >= 0) ::close(handle_);
+  handle_ = handle;
 }
 
-std::string SystemErrorText(int error) {
+long NativeErrorOf(int error) { return error; }
+
+std::string SystemErrorText(long native) {
+  const int error = static_cast<int>(native);
   // The message locale is read once; "" takes it from the environment.
   static const locale_t messages = [] {
     locale_t l = ::newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, "", static_cast<locale_t>(0));
@@ -52,14 +57,14 @@ namespace {
 
 // Opens `path` with `flags`, walking it a component at a time when it is too
 // long for one call.
-SysResult OpenFolderChain(std::string_view path, int flags, UniqueFd* out) {
+SysResult OpenFolderChain(std::string_view path, int flags, UniqueHandle* out) {
   const std::string text(path);
   if (text.find('\0') != std::string::npos) return SysResult::Failure(EINVAL, "open", text);
   if (text.empty()) return SysResult::Failure(ENOENT, "open", text);
   if (text.size() < PATH_MAX) {
     const int fd = ::open(text.c_str(), flags);
     if (fd < 0) return SysResult::Failure(errno, "open", text);
-    *out = UniqueFd(fd);
+    *out = UniqueHandle(fd);
     return SysResult::Ok();
   }
   // Too long for one call: walk it a component at a time. Only the last
@@ -72,14 +77,14 @@ SysResult OpenFolderChain(std::string_view path, int flags, UniqueFd* out) {
     pos = end + 1;
   }
   constexpr int kSearchFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-  UniqueFd current(
+  UniqueHandle current(
       ::open(text.front() == '/' ? "/" : ".", components.empty() ? flags : kSearchFlags));
   if (!current.valid()) return SysResult::Failure(errno, "open", text);
   for (std::size_t i = 0; i < components.size(); ++i) {
     const int fd = ::openat(current.get(), components[i].c_str(),
                             i + 1 == components.size() ? flags : kSearchFlags);
     if (fd < 0) return SysResult::Failure(errno, "openat", text);
-    current = UniqueFd(fd);
+    current = UniqueHandle(fd);
   }
   *out = std::move(current);
   return SysResult::Ok();
@@ -87,16 +92,16 @@ SysResult OpenFolderChain(std::string_view path, int flags, UniqueFd* out) {
 
 }  // namespace
 
-SysResult OpenDirectory(std::string_view path, UniqueFd* out) {
+SysResult OpenDirectory(std::string_view path, UniqueHandle* out) {
   return OpenFolderChain(path, kDirectoryFlags, out);
 }
 
-SysResult OpenFolderForCalls(std::string_view path, UniqueFd* out) {
+SysResult OpenFolderForCalls(std::string_view path, UniqueHandle* out) {
   return OpenFolderChain(path, O_PATH | O_DIRECTORY | O_CLOEXEC, out);
 }
 
-SysResult OpenFolderBelow(int parent, std::string_view below, UniqueFd* out) {
-  UniqueFd current(::fcntl(parent, F_DUPFD_CLOEXEC, 0));
+SysResult OpenFolderBelow(int parent, std::string_view below, UniqueHandle* out) {
+  UniqueHandle current(::fcntl(parent, F_DUPFD_CLOEXEC, 0));
   if (!current.valid()) return SysResult::Failure(errno, "fcntl", std::string(below));
   std::size_t pos = 0;
   while (pos < below.size()) {
@@ -112,7 +117,7 @@ SysResult OpenFolderBelow(int parent, std::string_view below, UniqueFd* out) {
     const int fd =
         ::openat(current.get(), component.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return SysResult::Failure(errno, "openat", std::string(below));
-    current = UniqueFd(fd);
+    current = UniqueHandle(fd);
   }
   *out = std::move(current);
   return SysResult::Ok();
@@ -147,11 +152,11 @@ SysResult LinkNoReplace(int folder, const char* from, const char* to) {
   return SysResult::Ok();
 }
 
-SysResult CreateExclusive(int folder, const char* name, UniqueFd* out, FileId* id) {
+SysResult CreateExclusive(int folder, const char* name, UniqueHandle* out, FileId* id) {
   const int fd =
       ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
   if (fd < 0) return SysResult::Failure(errno, "openat", name);
-  UniqueFd file(fd);
+  UniqueHandle file(fd);
   if (SysResult found = IdentityOf(fd, id); !found.ok()) return found;
   *out = std::move(file);
   return SysResult::Ok();
@@ -178,12 +183,12 @@ SysResult StatusOf(int folder, const char* name, FileStatus* status) {
   return SysResult::Ok();
 }
 
-SysResult OpenRegularForReading(int folder, const char* name, UniqueFd* out) {
+SysResult OpenRegularForReading(int folder, const char* name, UniqueHandle* out) {
   // An O_PATH descriptor names the file without opening it: a FIFO's writer
   // is not woken and a device does nothing. Only a regular file is then
   // opened for reading, through that very descriptor, so nothing put in its
   // place in between is opened instead.
-  UniqueFd path(::openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  UniqueHandle path(::openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
   if (!path.valid()) return SysResult::Failure(errno, "openat", name);
   struct stat st {};
   if (::fstat(path.get(), &st) != 0) return SysResult::Failure(errno, "fstat", name);
@@ -191,7 +196,7 @@ SysResult OpenRegularForReading(int folder, const char* name, UniqueFd* out) {
   const std::string self = "/proc/self/fd/" + std::to_string(path.get());
   const int fd = ::open(self.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return SysResult::Failure(errno, "open", name);
-  *out = UniqueFd(fd);
+  *out = UniqueHandle(fd);
   return SysResult::Ok();
 }
 
@@ -243,7 +248,7 @@ SysResult ReplaceAtomically(const std::string& path, mode_t mode, std::string_vi
   std::string temporary = path + ".XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return SysResult::Failure(errno, "mkostemp", path);
-  UniqueFd file(fd);
+  UniqueHandle file(fd);
   auto fail = [&](const char* call) {
     const int error = errno;
     ::unlink(temporary.c_str());
@@ -291,7 +296,7 @@ SysResult ReadRegularFile(const std::string& path, std::size_t limit, std::strin
   // from anything but a regular file.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return SysResult::Failure(errno, "open", path);
-  UniqueFd file(fd);
+  UniqueHandle file(fd);
   struct stat st {};
   if (::fstat(fd, &st) != 0) return SysResult::Failure(errno, "fstat", path);
   if (!S_ISREG(st.st_mode)) return SysResult::Failure(EINVAL, "open", path);
@@ -332,7 +337,7 @@ SysResult WriteFileKeepingItsKind(const std::string& path, std::string_view old_
   const int fd = ::open(target.c_str(), flags, 0666);
   if (fd < 0 && errno != ENOENT) return SysResult::Failure(errno, "open", path);
   if (fd < 0) return ReplaceAtomically(target, 0666 & ~CurrentUmask(), content);
-  UniqueFd file(fd);
+  UniqueHandle file(fd);
   if (::fstat(fd, &st) != 0) return SysResult::Failure(errno, "fstat", path);
   if (!S_ISREG(st.st_mode)) return SysResult::Failure(EINVAL, "open", path);
   const bool replaceable =
@@ -445,25 +450,37 @@ SysResult RemoveFile(int folder, const char* name) {
   return SysResult::Ok();
 }
 
-SysResult OpenSubdirectory(int parent, const char* name, UniqueFd* out) {
+SysResult OpenSubdirectory(int parent, const char* name, UniqueHandle* out) {
   const int fd = ::openat(parent, name, kDirectoryFlags | O_NOFOLLOW);
   if (fd < 0) return SysResult::Failure(errno, "openat", name);
-  *out = UniqueFd(fd);
+  *out = UniqueHandle(fd);
   return SysResult::Ok();
 }
 
-DirectoryListing::DirectoryListing(UniqueFd fd) {
-  dir_ = ::fdopendir(fd.get());
-  if (dir_ != nullptr) fd.release();
+struct DirectoryListing::Stream {
+  DIR* dir;
+};
+
+DirectoryListing::DirectoryListing(UniqueHandle folder) {
+  if (DIR* dir = ::fdopendir(folder.get()); dir != nullptr) {
+    folder.release();
+    stream_ = new Stream{dir};
+  } else {
+    error_ = SysResult::Failure(errno, "fdopendir", "");
+  }
 }
 
 DirectoryListing::~DirectoryListing() {
-  if (dir_ != nullptr) ::closedir(dir_);
+  if (stream_ != nullptr) {
+    ::closedir(stream_->dir);
+    delete stream_;
+  }
 }
 
-int DirectoryListing::fd() const { return ::dirfd(dir_); }
+NativeHandle DirectoryListing::handle() const { return ::dirfd(stream_->dir); }
 
 bool DirectoryListing::Next(std::string_view* name, bool* is_directory) {
+  DIR* const dir_ = stream_->dir;
   const dirent* entry = ::readdir(dir_);
   if (entry == nullptr) return false;
   *name = entry->d_name;

@@ -25,14 +25,16 @@ void WalkFolder(std::string_view folder, WalkSink& sink, FileId* listed) {
 
   // Makes the opened folder the innermost level, or reports why it cannot be
   // listed. `path` holds the folder's path with its trailing separator.
-  auto enter = [&](SysResult opened, UniqueFd fd) {
+  auto enter = [&](SysResult opened, UniqueHandle folder) {
     if (opened.ok()) {
-      DirectoryListing listing(std::move(fd));
+      DirectoryListing listing(std::move(folder));
       if (listing.ok()) {
         levels.push_back(Level{std::move(listing), path.size()});
         return true;
       }
-      opened = SysResult::Failure(errno, "fdopendir", opened.path);
+      std::string folder_path = std::move(opened.path);
+      opened = listing.error();
+      opened.path = std::move(folder_path);
     }
     sink.FolderError(opened);
     return false;
@@ -46,7 +48,7 @@ void WalkFolder(std::string_view folder, WalkSink& sink, FileId* listed) {
   };
 
   {
-    UniqueFd fd;
+    UniqueHandle fd;
     SysResult opened = OpenDirectory(folder, &fd);
     opened.path = std::string(folder);
     path = NativePathSyntax().WithTrailingSeparator(folder);
@@ -72,9 +74,9 @@ void WalkFolder(std::string_view folder, WalkSink& sink, FileId* listed) {
       if (!is_directory) {
         sink.AddEntry(path);
       } else if (sink.IncludeSubfolders()) {
-        UniqueFd fd;
+        UniqueHandle fd;
         SysResult opened =
-            OpenSubdirectory(level.listing.fd(), path.c_str() + path.size() - name.size(), &fd);
+            OpenSubdirectory(level.listing.handle(), path.c_str() + path.size() - name.size(), &fd);
         opened.path = path;
         path.push_back(separator);
         // A folder that opened becomes the innermost level; this step of its

@@ -55,7 +55,7 @@ class SearchSink : public WalkSink {
 
   void AddEntry(std::string_view path) override { form_->ListBox1->list()->AddEntry(path); }
   bool IncludeSubfolders() override { return form_->CheckBox1->isChecked(); }
-  void FolderError(const SysResult& failure) override { ShowSystemError(failure.error); }
+  void FolderError(const SysResult& failure) override { ShowSystemError(failure.native); }
   bool YieldAndTakeCancel() override {
     if (YieldDue()) form_->ListBox1->list()->FlushIfDue();
     return form_->YieldAndTakeCancel();
@@ -132,7 +132,7 @@ class DeletionRun : public DeletionPrompt {
     }
     if (!yes_to_all_) ProgramMessageBox(Text("削除しました。"), kMbInformation);
   }
-  void Failed(const SysResult& failure) override { Report(SystemErrorMessage(failure.error)); }
+  void Failed(const SysResult& failure) override { Report(SystemErrorMessage(failure.native)); }
   void NoFreeName() override { Report(NoFreeNameText()); }
   void Refused() override { Report(RefusedText()); }
   void SearchedFolderReplaced() override { Report(ReplacedText()); }
@@ -536,7 +536,7 @@ void TForm1::Button4Click() {
     const std::size_t least =
         threshold <= 0 ? 0 : static_cast<std::size_t>(static_cast<std::uint32_t>(threshold));
     for (int index = 0; index < ListBox1->Count(); ++index) {
-      if (ListBox1->EntryText(index).size() >= least) batch.Add(index);
+      if (AnsiLength(ListBox1->EntryText(index)) >= least) batch.Add(index);
       if (YieldAndTakeCancel(&batch)) break;
     }
   }
@@ -620,7 +620,7 @@ void TForm1::ShowFileInfo(const std::string& path) {
   const QString none = Text("－");
   FileDetails details;
   if (const SysResult looked = LookUpFileDetails(path, &details); !looked.ok()) {
-    ShowSystemError(looked.error);
+    ShowSystemError(looked.native);
     SetControlText(Label_FileSize, none);
     SetControlText(Label_CreateDate, none);
     SetControlText(Label_UpdateDate, none);

@@ -151,9 +151,9 @@ void ShowPlainMessage(const QString& text) {
       Request(QString::fromUtf16(kApplicationTitle), text, BoxIcon::kNone));
 }
 
-QString SystemErrorMessage(int error) { return QString::fromLocal8Bit(SystemErrorText(error)); }
+QString SystemErrorMessage(long native) { return QString::fromLocal8Bit(SystemErrorText(native)); }
 
-void ShowSystemError(int error) { ShowPlainMessage(SystemErrorMessage(error)); }
+void ShowSystemError(long native) { ShowPlainMessage(SystemErrorMessage(native)); }
 
 void ShowGeneralError(const std::string& message) {
   CurrentDialogs().ShowMessage(Request(QString::fromUtf16(kApplicationTitle),

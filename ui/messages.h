@@ -77,10 +77,10 @@ void ProgramInformationWithDetails(const QString& text, const QString& details);
 void ShowPlainMessage(const QString& text);
 
 // The system's text for `error`, as the system error report shows it.
-QString SystemErrorMessage(int error);
+QString SystemErrorMessage(long native);
 
 // The system error report: the system's text for `error` in the plain dialog.
-void ShowSystemError(int error);
+void ShowSystemError(long native);
 
 // The general error report of an error no handler caught: its message with
 // the report's full stop, caption "Zorve FD", stop icon, OK. `message` is in

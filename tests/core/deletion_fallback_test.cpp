@@ -63,7 +63,7 @@ using test::WriteFile;
 // The names in the folder `path`, sorted.
 std::vector<std::string> Names(const std::string& path) {
   std::vector<std::string> names;
-  UniqueFd fd;
+  UniqueHandle fd;
   if (!OpenDirectory(path, &fd).ok()) return names;
   DirectoryListing listing(std::move(fd));
   std::string_view name;

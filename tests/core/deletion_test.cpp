@@ -127,7 +127,7 @@ TEST_F(DeletionTest, AFileBeyondPathMaxIsDeletedAndItsSiblingsStay) {
   ASSERT_GT(deep.size(), static_cast<std::size_t>(PATH_MAX));
   const std::string folder = deep.substr(0, deep.rfind('/'));
   // The sibling is made through a descriptor, as its path is too long too.
-  UniqueFd fd;
+  UniqueHandle fd;
   ASSERT_TRUE(OpenFolderForCalls(folder, &fd).ok());
   const int sibling = ::openat(fd.get(), "sibling", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   ASSERT_GE(sibling, 0);

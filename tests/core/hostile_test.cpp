@@ -42,7 +42,7 @@ class CountingPrompt : public DeletionPrompt {
 // The searched folder `path` as a search records it.
 SearchedFolder Listed(const std::string& path) {
   SearchedFolder searched{path, FileId{}, true};
-  UniqueFd fd;
+  UniqueHandle fd;
   EXPECT_TRUE(OpenDirectory(path, &fd).ok()) << path;
   EXPECT_TRUE(IdentityOf(fd.get(), &searched.id).ok()) << path;
   return searched;
