@@ -278,7 +278,8 @@ SysResult Rename(HANDLE folder, const char* from, const char* to, bool replace,
   std::wstring target;
   if (!NameOf(to, &target)) return Win32Failure(ERROR_INVALID_NAME, call, to);
   UniqueHandle file;
-  const ACCESS_MASK access = what == FileLinkInformation ? FILE_READ_ATTRIBUTES : DELETE;
+  // A rename needs the right to delete the old name; a link, to write attributes.
+  const ACCESS_MASK access = what == FileLinkInformation ? FILE_WRITE_ATTRIBUTES : DELETE;
   if (SysResult r =
           OpenNameInFolder(folder, from, access, FILE_NON_DIRECTORY_FILE, &file, "NtCreateFile");
       !r.ok()) {
