@@ -88,11 +88,25 @@ SysResult MoveToShortName(NativeHandle folder, const std::string& name, const ch
 
 void DeleteListedPath(std::string_view path, DeletionPrompt& prompt, const DeletionHooks& hooks,
                       const SearchedFolder* searched) {
-  if (!prompt.Confirm(path)) return;
-
   std::string folder_path;
   std::string name;
-  if (!SplitEntryPath(NativePathSyntax(), path, &folder_path, &name)) {
+  const bool splits = SplitEntryPath(NativePathSyntax(), path, &folder_path, &name);
+
+  // The confirmed file is the one the path names while the question is
+  // asked: another put in its place before the answer is never deleted.
+  FileId asked_about;
+  bool asked_known = false;
+  if (splits && CheckPathForCalls(path).ok()) {
+    UniqueHandle folder;
+    bool replaced = false;
+    bool is_folder = false;
+    asked_known = OpenEntryFolder(folder_path, searched, &folder, &replaced).ok() && !replaced &&
+                  LookUp(folder.get(), name.c_str(), &is_folder, &asked_about).ok() && !is_folder;
+  }
+
+  if (!prompt.Confirm(path)) return;
+
+  if (!splits) {
     prompt.Refused();
     return;
   }
@@ -125,6 +139,10 @@ void DeleteListedPath(std::string_view path, DeletionPrompt& prompt, const Delet
   }
   if (is_folder) {
     prompt.Failed(SysResult::Failure(EISDIR, "fstatat", std::string(path)));
+    return;
+  }
+  if (asked_known && !(listed == asked_about)) {
+    prompt.Failed(SysResult::Failure(EEXIST, "fstatat", std::string(path)));
     return;
   }
 

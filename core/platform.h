@@ -222,7 +222,7 @@ std::string UserConfigFolder();
 int WatchTerminationRequests();
 
 // Consumes the requests pending on the descriptor of WatchTerminationRequests.
-void TakeTerminationRequests(NativeHandle handle);
+void TakeTerminationRequests(int fd);
 
 // Ignores the signal a write past the file-size limit raises, so that such a
 // write fails with an error the caller reports instead of ending the program.

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/path_syntax.h"
@@ -258,6 +259,22 @@ SysResult OpenFolderIn(HANDLE folder, const char* name, UniqueHandle* out) {
   return SysResult::Ok();
 }
 
+// Opens `name` of `folder` with `access` when it is a file or a link (a link
+// to a folder included: it is listed as a file); a folder fails with EISDIR.
+SysResult OpenFileOrLink(HANDLE folder, const char* name, ACCESS_MASK access, UniqueHandle* out,
+                         BY_HANDLE_FILE_INFORMATION* info) {
+  UniqueHandle opened;
+  if (SysResult r =
+          OpenNameInFolder(folder, name, access | FILE_READ_ATTRIBUTES, 0, &opened, "NtCreateFile");
+      !r.ok()) {
+    return r;
+  }
+  if (SysResult r = InformationOf(opened.get(), info, name); !r.ok()) return r;
+  if (IsFolder(info->dwFileAttributes)) return SysResult::Failure(EISDIR, "NtCreateFile", name);
+  *out = std::move(opened);
+  return SysResult::Ok();
+}
+
 // Renames or links the open file `file` to `to` in `folder`.
 NTSTATUS SetName(HANDLE file, HANDLE folder, const std::wstring& to, bool replace,
                  FILE_INFORMATION_CLASS what) {
@@ -278,13 +295,10 @@ SysResult Rename(HANDLE folder, const char* from, const char* to, bool replace,
   std::wstring target;
   if (!NameOf(to, &target)) return Win32Failure(ERROR_INVALID_NAME, call, to);
   UniqueHandle file;
+  BY_HANDLE_FILE_INFORMATION info;
   // A rename needs the right to delete the old name; a link, to write attributes.
   const ACCESS_MASK access = what == FileLinkInformation ? FILE_WRITE_ATTRIBUTES : DELETE;
-  if (SysResult r =
-          OpenNameInFolder(folder, from, access, FILE_NON_DIRECTORY_FILE, &file, "NtCreateFile");
-      !r.ok()) {
-    return r;
-  }
+  if (SysResult r = OpenFileOrLink(folder, from, access, &file, &info); !r.ok()) return r;
   const NTSTATUS status = SetName(file.get(), folder, target, replace, what);
   if (!NT_SUCCESS(status)) return NtFailure(status, call, from);
   return SysResult::Ok();
@@ -351,6 +365,31 @@ SysResult WriteInPlace(HANDLE file, const std::string& path, std::string_view ol
   return SysResult::Ok();
 }
 
+// Runs `call` (a CreateFileW, or a MoveFileExW over a file that is not
+// read-only) again while another save of the same file holds it, for up to
+// two seconds: two programs saving at once both succeed, one after the other.
+template <typename Call>
+auto RetryWhileInUse(Call call) {
+  for (int attempt = 0;; ++attempt) {
+    const auto result = call();
+    const bool failed = [&] {
+      if constexpr (std::is_same_v<decltype(result), const HANDLE>) {
+        return result == INVALID_HANDLE_VALUE;
+      } else {
+        return !result;
+      }
+    }();
+    if (!failed) return result;
+    const DWORD code = ::GetLastError();
+    if (attempt >= 200 || (code != ERROR_SHARING_VIOLATION && code != ERROR_ACCESS_DENIED &&
+                           code != ERROR_LOCK_VIOLATION)) {
+      ::SetLastError(code);
+      return result;
+    }
+    ::Sleep(10);
+  }
+}
+
 // A name for a new file beside `long_path` that no other save uses.
 std::wstring TemporaryBeside(const std::wstring& long_path) {
   static LONG counter = 0;
@@ -376,8 +415,10 @@ SysResult ReplaceAtomically(const std::wstring& long_path, const std::string& pa
     return failure;
   }
   file.reset();
-  if (!::MoveFileExW(temporary.c_str(), long_path.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!RetryWhileInUse([&] {
+        return ::MoveFileExW(temporary.c_str(), long_path.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+      })) {
     SysResult failure = LastError("MoveFileExW", path);
     ::DeleteFileW(temporary.c_str());
     return failure;
@@ -647,27 +688,38 @@ SysResult WriteFileKeepingItsKind(const std::string& path, std::string_view old_
     if (code != ERROR_FILE_NOT_FOUND) return Win32Failure(code, "GetFileAttributesW", path);
     return ReplaceAtomically(long_path, path, content);
   }
-  // A link is followed to its target, which is written in place.
-  HANDLE handle = ::CreateFileW(long_path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return LastError("CreateFileW", path);
-  UniqueHandle file(handle);
+  // What the file is, asked in a way no other open of it refuses. A link is
+  // followed to its target.
   BY_HANDLE_FILE_INFORMATION info;
-  if (SysResult r = InformationOf(handle, &info, path.c_str()); !r.ok()) return r;
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-      ::GetFileType(handle) != FILE_TYPE_DISK) {
-    return SysResult::Failure(EINVAL, "CreateFileW", path);
+  {
+    UniqueHandle probe(::CreateFileW(long_path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (probe.get() == INVALID_HANDLE_VALUE) {
+      probe.release();
+      return LastError("CreateFileW", path);
+    }
+    if (SysResult r = InformationOf(probe.get(), &info, path.c_str()); !r.ok()) return r;
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+        ::GetFileType(probe.get()) != FILE_TYPE_DISK) {
+      return SysResult::Failure(EINVAL, "CreateFileW", path);
+    }
   }
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
+    return Win32Failure(ERROR_ACCESS_DENIED, "CreateFileW", path);
   // The file itself, with no other name: replaced whole, so that a failure
   // at any point leaves the old file as it was.
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && info.nNumberOfLinks == 1) {
-    file.reset();
-    if (ReplaceAtomically(long_path, path, content).ok()) return SysResult::Ok();
-    handle = ::CreateFileW(long_path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                           nullptr, OPEN_EXISTING, 0, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return LastError("CreateFileW", path);
-    file = UniqueHandle(handle);
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && info.nNumberOfLinks == 1 &&
+      ReplaceAtomically(long_path, path, content).ok()) {
+    return SysResult::Ok();
   }
+  // A link's target, a file with other names, or a folder that takes no new
+  // file: written in place, alone.
+  HANDLE handle = RetryWhileInUse([&] {
+    return ::CreateFileW(long_path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  });
+  if (handle == INVALID_HANDLE_VALUE) return LastError("CreateFileW", path);
+  UniqueHandle file(handle);
   return WriteInPlace(file.get(), path, old_content, content);
 }
 
@@ -768,23 +820,19 @@ SysResult RemoveEmptyFolder(NativeHandle folder, const char* name) {
 
 SysResult RemoveFile(NativeHandle folder, const char* name) {
   UniqueHandle file;
-  if (SysResult r =
-          OpenNameInFolder(folder, name, DELETE, FILE_NON_DIRECTORY_FILE, &file, "NtCreateFile");
-      !r.ok()) {
-    return r;
-  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (SysResult r = OpenFileOrLink(folder, name, DELETE, &file, &info); !r.ok()) return r;
   return Dispose(file.get(), name);
 }
 
 SysResult RemoveFileThatIs(NativeHandle folder, const char* name, const FileId& id) {
+  // The file checked is the file removed: one handle for both.
   UniqueHandle file;
-  if (SysResult r = OpenNameInFolder(folder, name, DELETE | FILE_READ_ATTRIBUTES,
-                                     FILE_NON_DIRECTORY_FILE, &file, "NtCreateFile");
-      !r.ok()) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (SysResult r = OpenFileOrLink(folder, name, DELETE, &file, &info); !r.ok()) {
+    if (r.error == EISDIR) r = SysResult::Failure(EEXIST, "NtCreateFile", name);
     return r;
   }
-  BY_HANDLE_FILE_INFORMATION info;
-  if (SysResult r = InformationOf(file.get(), &info, name); !r.ok()) return r;
   if (!(IdentityFrom(info) == id)) return SysResult::Failure(EEXIST, "NtCreateFile", name);
   return Dispose(file.get(), name);
 }
