@@ -140,15 +140,7 @@ void DeleteListedPath(std::string_view path, DeletionPrompt& prompt, const Delet
     if (hooks.after_rename) hooks.after_rename(folder.get(), target);
 
     // Delete what was renamed, and only that.
-    FileId renamed_id;
-    SysResult check = LookUp(folder.get(), target, &is_folder, &renamed_id);
-    if (check.ok() && (is_folder || !(renamed_id == listed)))
-      check = SysResult::Failure(EEXIST, "fstatat", target);
-    if (!check.ok()) {
-      prompt.Failed(check);
-      return;
-    }
-    if (SysResult removed = RemoveFile(folder.get(), target); !removed.ok()) {
+    if (SysResult removed = RemoveFileThatIs(folder.get(), target, listed); !removed.ok()) {
       prompt.Failed(removed);
       return;
     }

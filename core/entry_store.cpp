@@ -1,6 +1,8 @@
 #include "core/entry_store.h"
 
+#ifndef _WIN32
 #include <sys/mman.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -52,7 +54,9 @@ void EntryStore::Add(std::string_view path) {
     const std::size_t capacity = std::max(kBlockSize, path.size());
     Block block{std::unique_ptr<char[]>(new char[capacity]), capacity, 0};
     // Large blocks in huge pages cut the cost of touching fresh memory.
+#ifndef _WIN32
     ::madvise(block.data.get(), capacity, MADV_HUGEPAGE);
+#endif
     blocks_.push_back(std::move(block));
   }
   Block& block = blocks_.back();

@@ -82,6 +82,9 @@ std::string SystemErrorText(long native);
 // character counts 2 under code page 932).
 #ifdef _WIN32
 std::size_t AnsiLength(std::string_view path);
+// `text` in the ANSI code page as UTF-8 (a settings file written by another
+// program may be in it).
+std::string FromAnsiCodePage(std::string_view text);
 #else
 inline std::size_t AnsiLength(std::string_view path) { return path.size(); }
 #endif
@@ -225,6 +228,12 @@ SysResult RemoveEmptyFolder(NativeHandle folder, const char* name);
 
 // Removes the file `name` of `folder`; refuses folders.
 SysResult RemoveFile(NativeHandle folder, const char* name);
+
+// Removes the file `name` of `folder` only when it is the file `id`; fails
+// with EEXIST when the name holds another file or a folder. On Windows the
+// file checked is the file removed (one handle); elsewhere the name is
+// checked right before it is removed.
+SysResult RemoveFileThatIs(NativeHandle folder, const char* name, const FileId& id);
 
 // Opens the folder `name` inside the open folder `parent`, never following a
 // symbolic link. On success stores the handle in `*out`.

@@ -450,6 +450,14 @@ SysResult RemoveFile(int folder, const char* name) {
   return SysResult::Ok();
 }
 
+SysResult RemoveFileThatIs(int folder, const char* name, const FileId& id) {
+  bool is_folder = false;
+  FileId found;
+  if (SysResult looked = LookUp(folder, name, &is_folder, &found); !looked.ok()) return looked;
+  if (is_folder || !(found == id)) return SysResult::Failure(EEXIST, "fstatat", name);
+  return RemoveFile(folder, name);
+}
+
 SysResult OpenSubdirectory(int parent, const char* name, UniqueHandle* out) {
   const int fd = ::openat(parent, name, kDirectoryFlags | O_NOFOLLOW);
   if (fd < 0) return SysResult::Failure(errno, "openat", name);

@@ -7,6 +7,7 @@
 #include "core/integer.h"
 #include "core/path_syntax.h"
 #include "core/platform.h"
+#include "core/text.h"
 
 namespace zorvel {
 
@@ -22,6 +23,16 @@ std::optional<std::string> ReadWholeFile(const std::string& path, int* error) {
   return content;
 }
 
+// The file's content as the program's text. On Windows a file that is not
+// UTF-8 was written in the ANSI code page, as the system's own profile calls
+// write it, and is read in it.
+std::string Decoded(std::string content) {
+#ifdef _WIN32
+  if (!Utf8ToUtf16(content)) return FromAnsiCodePage(content);
+#endif
+  return content;
+}
+
 }  // namespace
 
 std::string ProfileFile::ReadString(std::string_view section, std::string_view key,
@@ -29,7 +40,7 @@ std::string ProfileFile::ReadString(std::string_view section, std::string_view k
   int error = 0;
   const auto content = ReadWholeFile(path_, &error);
   if (!content) return std::string(default_value);
-  return ReadProfileValue(*content, section, key).value_or(std::string(default_value));
+  return ReadProfileValue(Decoded(*content), section, key).value_or(std::string(default_value));
 }
 
 bool ProfileFile::ReadBool(std::string_view section, std::string_view key,
@@ -37,7 +48,7 @@ bool ProfileFile::ReadBool(std::string_view section, std::string_view key,
   int error = 0;
   const auto content = ReadWholeFile(path_, &error);
   if (!content) return default_value;
-  const auto value = ReadProfileValue(*content, section, key);
+  const auto value = ReadProfileValue(Decoded(*content), section, key);
   if (!value) return default_value;
   const auto number = ParseInteger(*value);
   return number ? *number != 0 : default_value;
@@ -62,7 +73,7 @@ void ProfileFile::WriteValues(std::initializer_list<ProfileValue> values) const 
   int error = 0;
   const std::string old_content = ReadWholeFile(path_, &error).value_or(std::string());
   if (error != 0 && error != ENOENT) throw WriteError(path_);
-  std::string content = old_content;
+  std::string content = Decoded(old_content);
   for (const ProfileValue& v : values)
     content = WriteProfileValue(content, v.section, v.key, v.value);
   SysResult written = WriteFileKeepingItsKind(path_, old_content, content);
@@ -90,11 +101,17 @@ std::string ChooseSettingsFile(std::string_view executable, std::string_view use
   const std::string beside = SettingsFilePath(executable);
   if (user_config_folder.empty() || PathExists(beside)) return beside;
   const std::size_t separator = NativePathSyntax().LastSeparator(beside);
+  // The folder keeps its root's separator ("/", "C:\\").
+  const std::size_t root = NativePathSyntax().RootLength(beside);
   const std::string folder = separator == std::string::npos ? "."
-                             : separator == 0               ? "/"
+                             : separator < root             ? beside.substr(0, separator + 1)
                                                             : beside.substr(0, separator);
   if (CanWriteFolder(folder)) return beside;
+#ifdef _WIN32
+  return NativePathSyntax().WithTrailingSeparator(user_config_folder) + "Zorvel\\zorvel.ini";
+#else
   return NativePathSyntax().WithTrailingSeparator(user_config_folder) + "zorvel/zorvel.ini";
+#endif
 }
 
 }  // namespace zorvel

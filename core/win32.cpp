@@ -1,0 +1,829 @@
+// The Windows implementation of platform.h.
+//
+// Text is UTF-8 inside the program and UTF-16 at the calls. A path given as
+// text always reaches the system in its long-path form ("\\?\C:\..."), so no
+// depth limit below the system's own applies. Below an open folder, every
+// call is made relative to its handle (NtCreateFile with RootDirectory), one
+// name at a time; a reparse point (a link, a junction) is opened as itself
+// and never followed.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <winternl.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/path_syntax.h"
+#include "core/platform.h"
+#include "core/text.h"
+
+extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE file, HANDLE event, PVOID apc_routine,
+                                               PVOID apc_context, PIO_STATUS_BLOCK io, PVOID buffer,
+                                               ULONG length,
+                                               FILE_INFORMATION_CLASS information_class,
+                                               BOOLEAN single_entry, PUNICODE_STRING mask,
+                                               BOOLEAN restart_scan);
+
+namespace zorvel {
+
+namespace {
+
+constexpr NTSTATUS kStatusNoMoreFiles = static_cast<NTSTATUS>(0x80000006L);
+constexpr NTSTATUS kStatusObjectNameCollision = static_cast<NTSTATUS>(0xC0000035L);
+constexpr NTSTATUS kStatusFileIsADirectory = static_cast<NTSTATUS>(0xC00000BAL);
+constexpr NTSTATUS kStatusNotADirectory = static_cast<NTSTATUS>(0xC0000103L);
+constexpr NTSTATUS kStatusDirectoryNotEmpty = static_cast<NTSTATUS>(0xC0000101L);
+
+// Not in every SDK's headers: "the operation is not supported on a folder".
+constexpr DWORD kErrorDirectoryNotSupported = 336;
+
+constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The kind of failure, as an errno value, of the Win32 error `code`.
+int KindOf(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_INVALID_DRIVE:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_PRIVILEGE_NOT_HELD:
+      return EACCES;
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+      return EEXIST;
+    case ERROR_DIR_NOT_EMPTY:
+      return ENOTEMPTY;
+    case ERROR_DIRECTORY:
+      return ENOTDIR;
+    case kErrorDirectoryNotSupported:
+      return EISDIR;
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_CALL_NOT_IMPLEMENTED:
+      return EOPNOTSUPP;
+    case ERROR_TOO_MANY_LINKS:
+      return EMLINK;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_FILE_TOO_LARGE:
+      return EFBIG;
+    case ERROR_INVALID_PARAMETER:
+    case ERROR_INVALID_NAME:
+      return EINVAL;
+    default:
+      return EIO;
+  }
+}
+
+SysResult Win32Failure(DWORD code, const char* call, std::string path) {
+  return SysResult::Native(KindOf(code), static_cast<long>(code), call, std::move(path));
+}
+
+SysResult LastError(const char* call, std::string path) {
+  return Win32Failure(::GetLastError(), call, std::move(path));
+}
+
+SysResult NtFailure(NTSTATUS status, const char* call, std::string path) {
+  // A few statuses say more than the Win32 error they become.
+  if (status == kStatusFileIsADirectory)
+    return SysResult::Native(EISDIR, kErrorDirectoryNotSupported, call, std::move(path));
+  if (status == kStatusNotADirectory)
+    return SysResult::Native(ENOTDIR, ERROR_DIRECTORY, call, std::move(path));
+  if (status == kStatusObjectNameCollision)
+    return SysResult::Native(EEXIST, ERROR_ALREADY_EXISTS, call, std::move(path));
+  if (status == kStatusDirectoryNotEmpty)
+    return SysResult::Native(ENOTEMPTY, ERROR_DIR_NOT_EMPTY, call, std::move(path));
+  return Win32Failure(::RtlNtStatusToDosError(status), call, std::move(path));
+}
+
+// UTF-16 from the system as UTF-8. A lone surrogate, which a name may hold,
+// is kept in the generalised form of UTF-8 (three bytes, never valid UTF-8),
+// so that the text can never name another file: the long-path form refuses it.
+std::string ToUtf8(const wchar_t* text, std::size_t length) {
+  std::string out;
+  out.reserve(length);
+  for (std::size_t i = 0; i < length; ++i) {
+    char32_t c = static_cast<char16_t>(text[i]);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char16_t>(text[i + 1]) - 0xDC00);
+      ++i;
+    }
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::string ToUtf8(const std::wstring& text) { return ToUtf8(text.data(), text.size()); }
+
+std::wstring ToWide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
+
+// The long-path form of the path `path` (UTF-8). A path that is not full
+// (relative, "C:x", "\x": only a folder the user typed can be one) is first
+// made full as the ordinary calls would. A path the system cannot take is
+// refused before any call.
+SysResult LongPathOf(std::string_view path, std::wstring* out) {
+  LongPath formed = WindowsLongPathForm(path);
+  if (formed.error == LongPathError::kNotFullPath && !path.empty()) {
+    const std::optional<std::u16string> wide = Utf8ToUtf16(path);
+    if (wide) {
+      const std::wstring given = ToWide(*wide);
+      const DWORD needed = ::GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+      if (needed != 0) {
+        std::wstring full(needed, L'\0');
+        const DWORD written = ::GetFullPathNameW(given.c_str(), needed, full.data(), nullptr);
+        if (written != 0 && written < needed) {
+          full.resize(written);
+          formed = WindowsLongPathForm(ToUtf8(full));
+        }
+      }
+    }
+  }
+  switch (formed.error) {
+    case LongPathError::kNone:
+      *out = ToWide(formed.path);
+      return SysResult::Ok();
+    case LongPathError::kTooLong:
+      return Win32Failure(ERROR_FILENAME_EXCED_RANGE, "long path", std::string(path));
+    case LongPathError::kNotFullPath:
+      return Win32Failure(ERROR_PATH_NOT_FOUND, "long path", std::string(path));
+    default:
+      return Win32Failure(ERROR_INVALID_NAME, "long path", std::string(path));
+  }
+}
+
+// A name inside a folder as UTF-16: one component, never a path.
+bool NameOf(const char* name, std::wstring* out) {
+  const std::string_view text(name);
+  if (text.empty() || text == "." || text == ".." ||
+      text.find_first_of("\\/:") != std::string_view::npos) {
+    return false;
+  }
+  const std::optional<std::u16string> wide = Utf8ToUtf16(text);
+  if (!wide) return false;
+  *out = ToWide(*wide);
+  return true;
+}
+
+// Opens `name` of the open folder `folder` as NtCreateFile does, the name
+// taken without regard to case as Win32 takes it.
+NTSTATUS OpenRelative(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG share,
+                      ULONG disposition, ULONG options, HANDLE* out,
+                      ULONG attributes = FILE_ATTRIBUTE_NORMAL) {
+  UNICODE_STRING object_name;
+  object_name.Buffer = const_cast<wchar_t*>(name.c_str());
+  object_name.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+  object_name.MaximumLength = object_name.Length;
+  OBJECT_ATTRIBUTES object;
+  InitializeObjectAttributes(&object, &object_name, OBJ_CASE_INSENSITIVE, folder, nullptr);
+  IO_STATUS_BLOCK io{};
+  return ::NtCreateFile(out, access | SYNCHRONIZE, &object, &io, nullptr, attributes, share,
+                        disposition, options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+}
+
+// Opens the name `name` of `folder` as itself (a reparse point is not
+// followed), with `access`.
+SysResult OpenNameInFolder(HANDLE folder, const char* name, ACCESS_MASK access, ULONG options,
+                           UniqueHandle* out, const char* call) {
+  std::wstring wide;
+  if (!NameOf(name, &wide)) return Win32Failure(ERROR_INVALID_NAME, call, name);
+  HANDLE handle = nullptr;
+  const NTSTATUS status = OpenRelative(folder, wide, access, kShareAll, FILE_OPEN,
+                                       options | FILE_OPEN_REPARSE_POINT, &handle);
+  if (!NT_SUCCESS(status)) return NtFailure(status, call, name);
+  *out = UniqueHandle(handle);
+  return SysResult::Ok();
+}
+
+SysResult InformationOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION* info, const char* name) {
+  if (!::GetFileInformationByHandle(handle, info))
+    return LastError("GetFileInformationByHandle", name);
+  return SysResult::Ok();
+}
+
+FileId IdentityFrom(const BY_HANDLE_FILE_INFORMATION& info) {
+  return FileId{info.dwVolumeSerialNumber,
+                (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+bool IsFolder(DWORD attributes) {
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
+constexpr ACCESS_MASK kFolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES;
+
+// Opens the folder `name` of `folder` without following a reparse point:
+// one that is there is refused as not a folder.
+SysResult OpenFolderIn(HANDLE folder, const char* name, UniqueHandle* out) {
+  UniqueHandle opened;
+  if (SysResult r = OpenNameInFolder(folder, name, kFolderAccess,
+                                     FILE_DIRECTORY_FILE | FILE_OPEN_FOR_BACKUP_INTENT, &opened,
+                                     "NtCreateFile");
+      !r.ok()) {
+    return r;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (SysResult r = InformationOf(opened.get(), &info, name); !r.ok()) return r;
+  if (!IsFolder(info.dwFileAttributes)) return Win32Failure(ERROR_DIRECTORY, "NtCreateFile", name);
+  *out = std::move(opened);
+  return SysResult::Ok();
+}
+
+// Renames or links the open file `file` to `to` in `folder`.
+NTSTATUS SetName(HANDLE file, HANDLE folder, const std::wstring& to, bool replace,
+                 FILE_INFORMATION_CLASS what) {
+  static_assert(sizeof(FILE_RENAME_INFORMATION) == sizeof(FILE_LINK_INFORMATION));
+  const std::size_t name_bytes = to.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFORMATION) + name_bytes);
+  auto* info = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
+  info->ReplaceIfExists = replace ? TRUE : FALSE;
+  info->RootDirectory = folder;
+  info->FileNameLength = static_cast<ULONG>(name_bytes);
+  std::memcpy(info->FileName, to.data(), name_bytes);
+  IO_STATUS_BLOCK io{};
+  return ::NtSetInformationFile(file, &io, info, static_cast<ULONG>(buffer.size()), what);
+}
+
+SysResult Rename(HANDLE folder, const char* from, const char* to, bool replace,
+                 FILE_INFORMATION_CLASS what, const char* call) {
+  std::wstring target;
+  if (!NameOf(to, &target)) return Win32Failure(ERROR_INVALID_NAME, call, to);
+  UniqueHandle file;
+  const ACCESS_MASK access = what == FileLinkInformation ? FILE_READ_ATTRIBUTES : DELETE;
+  if (SysResult r =
+          OpenNameInFolder(folder, from, access, FILE_NON_DIRECTORY_FILE, &file, "NtCreateFile");
+      !r.ok()) {
+    return r;
+  }
+  const NTSTATUS status = SetName(file.get(), folder, target, replace, what);
+  if (!NT_SUCCESS(status)) return NtFailure(status, call, from);
+  return SysResult::Ok();
+}
+
+SysResult Dispose(HANDLE handle, const char* name) {
+  FILE_DISPOSITION_INFORMATION disposition{};
+  disposition.DoDeleteFile = TRUE;
+  IO_STATUS_BLOCK io{};
+  const NTSTATUS status = ::NtSetInformationFile(handle, &io, &disposition, sizeof disposition,
+                                                 FileDispositionInformation);
+  if (!NT_SUCCESS(status)) return NtFailure(status, "NtSetInformationFile", name);
+  return SysResult::Ok();
+}
+
+// FILETIME (100 ns since 1601) as seconds and nanoseconds since 1970.
+void UnixTime(const FILETIME& time, long long* seconds, unsigned* nanoseconds) {
+  const long long ticks = static_cast<long long>(
+      (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+  constexpr long long kTicksPerSecond = 10000000;
+  constexpr long long kSecondsFrom1601To1970 = 11644473600LL;
+  long long whole = ticks / kTicksPerSecond;
+  long long rest = ticks % kTicksPerSecond;
+  *seconds = whole - kSecondsFrom1601To1970;
+  *nanoseconds = static_cast<unsigned>(rest * 100);
+}
+
+bool WriteAll(HANDLE file, std::string_view content) {
+  while (!content.empty()) {
+    const DWORD chunk =
+        static_cast<DWORD>(std::min<std::size_t>(content.size(), std::size_t{1} << 30));
+    DWORD written = 0;
+    if (!::WriteFile(file, content.data(), chunk, &written, nullptr) || written == 0) return false;
+    content.remove_prefix(written);
+  }
+  return true;
+}
+
+bool SetSize(HANDLE file, unsigned long long size) {
+  LARGE_INTEGER position;
+  position.QuadPart = static_cast<LONGLONG>(size);
+  return ::SetFilePointerEx(file, position, nullptr, FILE_BEGIN) && ::SetEndOfFile(file);
+}
+
+// Writes `content` over the open file from its start, its room reserved
+// first; puts `old_content` back when the write fails.
+SysResult WriteInPlace(HANDLE file, const std::string& path, std::string_view old_content,
+                       std::string_view content) {
+  auto rewind = [&] {
+    LARGE_INTEGER zero{};
+    return ::SetFilePointerEx(file, zero, nullptr, FILE_BEGIN) != 0;
+  };
+  if (content.size() > old_content.size() && !SetSize(file, content.size())) {
+    SysResult failure = LastError("SetEndOfFile", path);
+    SetSize(file, old_content.size());
+    return failure;
+  }
+  if (!rewind() || !WriteAll(file, content) || !SetSize(file, content.size()) ||
+      !::FlushFileBuffers(file)) {
+    SysResult failure = LastError("WriteFile", path);
+    if (rewind() && WriteAll(file, old_content)) SetSize(file, old_content.size());
+    return failure;
+  }
+  return SysResult::Ok();
+}
+
+// A name for a new file beside `long_path` that no other save uses.
+std::wstring TemporaryBeside(const std::wstring& long_path) {
+  static LONG counter = 0;
+  return long_path + L".new-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+         std::to_wstring(::InterlockedIncrement(&counter));
+}
+
+// Writes `content` to a new file beside `long_path` and moves it over the
+// old one. False, with nothing left behind, when any step fails.
+SysResult ReplaceAtomically(const std::wstring& long_path, const std::string& path,
+                            std::string_view content) {
+  const std::wstring temporary = TemporaryBeside(long_path);
+  UniqueHandle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.get() == INVALID_HANDLE_VALUE) {
+    file.release();
+    return LastError("CreateFileW", path);
+  }
+  if (!WriteAll(file.get(), content) || !::FlushFileBuffers(file.get())) {
+    SysResult failure = LastError("WriteFile", path);
+    file.reset();
+    ::DeleteFileW(temporary.c_str());
+    return failure;
+  }
+  file.reset();
+  if (!::MoveFileExW(temporary.c_str(), long_path.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    SysResult failure = LastError("MoveFileExW", path);
+    ::DeleteFileW(temporary.c_str());
+    return failure;
+  }
+  return SysResult::Ok();
+}
+
+}  // namespace
+
+void UniqueHandle::reset(NativeHandle handle) {
+  if (handle_ != kNoHandle && handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+  handle_ = handle;
+}
+
+long NativeErrorOf(int error) {
+  switch (error) {
+    case 0:
+      return ERROR_SUCCESS;
+    case ENOENT:
+      return ERROR_FILE_NOT_FOUND;
+    case EACCES:
+      return ERROR_ACCESS_DENIED;
+    case EEXIST:
+      return ERROR_ALREADY_EXISTS;
+    case ENOTEMPTY:
+      return ERROR_DIR_NOT_EMPTY;
+    case ENOTDIR:
+      return ERROR_DIRECTORY;
+    case EISDIR:
+      return kErrorDirectoryNotSupported;
+    case EINVAL:
+      return ERROR_INVALID_PARAMETER;
+    case EFBIG:
+      return ERROR_FILE_TOO_LARGE;
+    case ENAMETOOLONG:
+      return ERROR_FILENAME_EXCED_RANGE;
+    case ENOSPC:
+      return ERROR_DISK_FULL;
+    case EOPNOTSUPP:
+    case ENOSYS:
+      return ERROR_NOT_SUPPORTED;
+    default:
+      return ERROR_GEN_FAILURE;
+  }
+}
+
+std::string SystemErrorText(long native) {
+  wchar_t* buffer = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(native), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::string text;
+  if (length != 0 && buffer != nullptr) text = ToUtf8(buffer, length);
+  if (buffer != nullptr) ::LocalFree(buffer);
+  if (text.empty()) text = "Error " + std::to_string(native);
+  return TrimSystemErrorText(std::move(text));
+}
+
+std::string FromAnsiCodePage(std::string_view text) {
+  if (text.empty()) return {};
+  const int units =
+      ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (units <= 0) return std::string(text);
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), units);
+  return ToUtf8(wide);
+}
+
+std::size_t AnsiLength(std::string_view path) {
+  const std::optional<std::u16string> wide = Utf8ToUtf16(path);
+  if (!wide) return path.size();
+  if (wide->empty()) return 0;
+  const int bytes =
+      ::WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<const wchar_t*>(wide->data()),
+                            static_cast<int>(wide->size()), nullptr, 0, nullptr, nullptr);
+  return bytes > 0 ? static_cast<std::size_t>(bytes) : path.size();
+}
+
+void RaiseDescriptorLimit() {}
+
+SysResult OpenDirectory(std::string_view path, UniqueHandle* out) {
+  std::wstring long_path;
+  if (SysResult formed = LongPathOf(path, &long_path); !formed.ok()) return formed;
+  // A link the user typed is followed, as the ordinary calls follow it.
+  HANDLE handle = ::CreateFileW(long_path.c_str(), kFolderAccess | SYNCHRONIZE, kShareAll, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastError("CreateFileW", std::string(path));
+  UniqueHandle opened(handle);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (SysResult r = InformationOf(handle, &info, std::string(path).c_str()); !r.ok()) return r;
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+    return Win32Failure(ERROR_DIRECTORY, "CreateFileW", std::string(path));
+  *out = std::move(opened);
+  return SysResult::Ok();
+}
+
+SysResult OpenFolderForCalls(std::string_view path, UniqueHandle* out) {
+  return OpenDirectory(path, out);
+}
+
+SysResult OpenFolderBelow(NativeHandle parent, std::string_view below, UniqueHandle* out) {
+  HANDLE copy = nullptr;
+  if (!::DuplicateHandle(::GetCurrentProcess(), parent, ::GetCurrentProcess(), &copy, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+    return LastError("DuplicateHandle", std::string(below));
+  }
+  UniqueHandle current(copy);
+  std::size_t pos = 0;
+  while (pos < below.size()) {
+    std::size_t end = below.find_first_of("\\/", pos);
+    if (end == std::string_view::npos) end = below.size();
+    const std::string component(below.substr(pos, end - pos));
+    pos = end + 1;
+    if (component.empty() || component == ".") continue;
+    if (component == "..")
+      return Win32Failure(ERROR_INVALID_PARAMETER, "NtCreateFile", std::string(below));
+    UniqueHandle next;
+    if (SysResult r = OpenFolderIn(current.get(), component.c_str(), &next); !r.ok()) {
+      r.path = std::string(below);
+      return r;
+    }
+    current = std::move(next);
+  }
+  *out = std::move(current);
+  return SysResult::Ok();
+}
+
+SysResult LookUp(NativeHandle folder, const char* name, bool* is_folder, FileId* id) {
+  UniqueHandle file;
+  if (SysResult r = OpenNameInFolder(folder, name, FILE_READ_ATTRIBUTES, 0, &file, "NtCreateFile");
+      !r.ok()) {
+    return r;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (SysResult r = InformationOf(file.get(), &info, name); !r.ok()) return r;
+  *is_folder = IsFolder(info.dwFileAttributes);
+  *id = IdentityFrom(info);
+  return SysResult::Ok();
+}
+
+SysResult IdentityOf(NativeHandle handle, FileId* id) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (SysResult r = InformationOf(handle, &info, ""); !r.ok()) return r;
+  *id = IdentityFrom(info);
+  return SysResult::Ok();
+}
+
+SysResult RenameNoReplace(NativeHandle folder, const char* from, const char* to) {
+  SysResult renamed =
+      Rename(folder, from, to, false, FileRenameInformation, "NtSetInformationFile");
+  // A file system without this rename says so; the caller falls back.
+  if (renamed.error == EOPNOTSUPP) renamed.error = ENOSYS;
+  return renamed;
+}
+
+SysResult LinkNoReplace(NativeHandle folder, const char* from, const char* to) {
+  return Rename(folder, from, to, false, FileLinkInformation, "NtSetInformationFile");
+}
+
+SysResult CreateExclusive(NativeHandle folder, const char* name, UniqueHandle* out, FileId* id) {
+  std::wstring wide;
+  if (!NameOf(name, &wide)) return Win32Failure(ERROR_INVALID_NAME, "NtCreateFile", name);
+  HANDLE handle = nullptr;
+  const NTSTATUS status =
+      OpenRelative(folder, wide, GENERIC_READ | GENERIC_WRITE, kShareAll, FILE_CREATE,
+                   FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, &handle);
+  if (!NT_SUCCESS(status)) return NtFailure(status, "NtCreateFile", name);
+  UniqueHandle file(handle);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (SysResult r = InformationOf(handle, &info, name); !r.ok()) return r;
+  *id = IdentityFrom(info);
+  *out = std::move(file);
+  return SysResult::Ok();
+}
+
+SysResult RenameReplacing(NativeHandle folder, const char* from, const char* to) {
+  return Rename(folder, from, to, true, FileRenameInformation, "NtSetInformationFile");
+}
+
+SysResult StatusOf(NativeHandle folder, const char* name, FileStatus* status) {
+  UniqueHandle file;
+  if (SysResult r = OpenNameInFolder(folder, name, FILE_READ_ATTRIBUTES, 0, &file, "NtCreateFile");
+      !r.ok()) {
+    return r;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (SysResult r = InformationOf(file.get(), &info, name); !r.ok()) return r;
+  constexpr DWORD kNotPlain =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+  status->is_regular = (info.dwFileAttributes & kNotPlain) == 0;
+  status->size = (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  UnixTime(info.ftLastWriteTime, &status->modified_seconds, &status->modified_nanoseconds);
+  status->has_birth = true;
+  UnixTime(info.ftCreationTime, &status->birth_seconds, &status->birth_nanoseconds);
+  return SysResult::Ok();
+}
+
+SysResult OpenRegularForReading(NativeHandle folder, const char* name, UniqueHandle* out) {
+  // One open that a folder or a reparse point also passes, checked before any
+  // byte is read: nothing but the file's own data is ever read.
+  UniqueHandle file;
+  if (SysResult r = OpenNameInFolder(folder, name, FILE_READ_DATA | FILE_READ_ATTRIBUTES, 0, &file,
+                                     "NtCreateFile");
+      !r.ok()) {
+    return r;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (SysResult r = InformationOf(file.get(), &info, name); !r.ok()) return r;
+  if ((info.dwFileAttributes &
+       (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    return SysResult::Failure(EINVAL, "NtCreateFile", name);
+  }
+  *out = std::move(file);
+  return SysResult::Ok();
+}
+
+std::size_t ReadAtMost(NativeHandle handle, char* buffer, std::size_t size) {
+  std::size_t total = 0;
+  while (total < size) {
+    DWORD got = 0;
+    if (!::ReadFile(handle, buffer + total, static_cast<DWORD>(size - total), &got, nullptr) ||
+        got == 0) {
+      break;
+    }
+    total += got;
+  }
+  return total;
+}
+
+SysResult ReadRegularFile(const std::string& path, std::size_t limit, std::string* content) {
+  std::wstring long_path;
+  if (SysResult formed = LongPathOf(path, &long_path); !formed.ok()) return formed;
+  // Backup semantics let a folder open too, so that it is told apart.
+  HANDLE handle = ::CreateFileW(long_path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastError("CreateFileW", path);
+  UniqueHandle file(handle);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (SysResult r = InformationOf(handle, &info, path.c_str()); !r.ok()) return r;
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+      ::GetFileType(handle) != FILE_TYPE_DISK) {
+    return SysResult::Failure(EINVAL, "CreateFileW", path);
+  }
+  const unsigned long long size =
+      (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  if (size > limit) return SysResult::Failure(EFBIG, "GetFileInformationByHandle", path);
+  std::string data(static_cast<std::size_t>(size) + 1, '\0');
+  const std::size_t got = ReadAtMost(handle, data.data(), data.size());
+  if (got > limit) return SysResult::Failure(EFBIG, "ReadFile", path);
+  data.resize(got);
+  *content = std::move(data);
+  return SysResult::Ok();
+}
+
+SysResult WriteFileKeepingItsKind(const std::string& path, std::string_view old_content,
+                                  std::string_view content) {
+  std::wstring long_path;
+  if (SysResult formed = LongPathOf(path, &long_path); !formed.ok()) return formed;
+  const DWORD attributes = ::GetFileAttributesW(long_path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD code = ::GetLastError();
+    if (code != ERROR_FILE_NOT_FOUND) return Win32Failure(code, "GetFileAttributesW", path);
+    return ReplaceAtomically(long_path, path, content);
+  }
+  // A link is followed to its target, which is written in place.
+  HANDLE handle = ::CreateFileW(long_path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastError("CreateFileW", path);
+  UniqueHandle file(handle);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (SysResult r = InformationOf(handle, &info, path.c_str()); !r.ok()) return r;
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+      ::GetFileType(handle) != FILE_TYPE_DISK) {
+    return SysResult::Failure(EINVAL, "CreateFileW", path);
+  }
+  // The file itself, with no other name: replaced whole, so that a failure
+  // at any point leaves the old file as it was.
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && info.nNumberOfLinks == 1) {
+    file.reset();
+    if (ReplaceAtomically(long_path, path, content).ok()) return SysResult::Ok();
+    handle = ::CreateFileW(long_path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return LastError("CreateFileW", path);
+    file = UniqueHandle(handle);
+  }
+  return WriteInPlace(file.get(), path, old_content, content);
+}
+
+SysResult RemoveFileByPath(const std::string& path) {
+  std::wstring long_path;
+  if (SysResult formed = LongPathOf(path, &long_path); !formed.ok()) return formed;
+  if (!::DeleteFileW(long_path.c_str())) return LastError("DeleteFileW", path);
+  return SysResult::Ok();
+}
+
+bool PathExists(const std::string& path) {
+  std::wstring long_path;
+  return LongPathOf(path, &long_path).ok() &&
+         ::GetFileAttributesW(long_path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool CanWriteFolder(const std::string& path) {
+  std::wstring long_path;
+  if (!LongPathOf(path, &long_path).ok()) return false;
+  if (long_path.back() != L'\\') long_path.push_back(L'\\');
+  const std::wstring probe =
+      long_path + L".zorvel-write-test-" + std::to_wstring(::GetCurrentProcessId());
+  HANDLE handle = ::CreateFileW(
+      probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+      FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  ::CloseHandle(handle);
+  return true;
+}
+
+SysResult MakeFolders(const std::string& path) {
+  std::wstring long_path;
+  if (SysResult formed = LongPathOf(path, &long_path); !formed.ok()) return formed;
+  // The separator that ends the root: after "\\?\C:", or after the share of
+  // "\\?\UNC\server\share".
+  std::size_t start = std::wstring::npos;
+  if (long_path.starts_with(L"\\\\?\\UNC\\")) {
+    start = long_path.find(L'\\', 8);
+    if (start != std::wstring::npos) start = long_path.find(L'\\', start + 1);
+  } else {
+    start = long_path.find(L'\\', 4);
+  }
+  while (start != std::wstring::npos) {
+    const std::size_t next = long_path.find(L'\\', start + 1);
+    const std::wstring part = long_path.substr(0, next);
+    if (part.size() > start + 1 && !::CreateDirectoryW(part.c_str(), nullptr) &&
+        ::GetLastError() != ERROR_ALREADY_EXISTS) {
+      return LastError("CreateDirectoryW", ToUtf8(part));
+    }
+    start = next;
+  }
+  return SysResult::Ok();
+}
+
+std::string RunningExecutablePath() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return {};
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return ToUtf8(buffer);
+    }
+    if (buffer.size() >= kWindowsPathUnitLimit) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string UserConfigFolder() {
+  const DWORD needed = ::GetEnvironmentVariableW(L"APPDATA", nullptr, 0);
+  if (needed == 0) return {};
+  std::wstring value(needed, L'\0');
+  const DWORD length = ::GetEnvironmentVariableW(L"APPDATA", value.data(), needed);
+  if (length == 0 || length >= needed) return {};
+  value.resize(length);
+  return ToUtf8(value);
+}
+
+int WatchTerminationRequests() { return -1; }
+
+void TakeTerminationRequests(int) {}
+
+void IgnoreFileSizeSignal() {}
+
+SysResult RemoveEmptyFolder(NativeHandle folder, const char* name) {
+  UniqueHandle opened;
+  if (SysResult r = OpenNameInFolder(folder, name, DELETE | FILE_READ_ATTRIBUTES,
+                                     FILE_DIRECTORY_FILE, &opened, "NtCreateFile");
+      !r.ok()) {
+    return r;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (SysResult r = InformationOf(opened.get(), &info, name); !r.ok()) return r;
+  if (!IsFolder(info.dwFileAttributes)) return Win32Failure(ERROR_DIRECTORY, "NtCreateFile", name);
+  return Dispose(opened.get(), name);
+}
+
+SysResult RemoveFile(NativeHandle folder, const char* name) {
+  UniqueHandle file;
+  if (SysResult r =
+          OpenNameInFolder(folder, name, DELETE, FILE_NON_DIRECTORY_FILE, &file, "NtCreateFile");
+      !r.ok()) {
+    return r;
+  }
+  return Dispose(file.get(), name);
+}
+
+SysResult RemoveFileThatIs(NativeHandle folder, const char* name, const FileId& id) {
+  UniqueHandle file;
+  if (SysResult r = OpenNameInFolder(folder, name, DELETE | FILE_READ_ATTRIBUTES,
+                                     FILE_NON_DIRECTORY_FILE, &file, "NtCreateFile");
+      !r.ok()) {
+    return r;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (SysResult r = InformationOf(file.get(), &info, name); !r.ok()) return r;
+  if (!(IdentityFrom(info) == id)) return SysResult::Failure(EEXIST, "NtCreateFile", name);
+  return Dispose(file.get(), name);
+}
+
+SysResult OpenSubdirectory(NativeHandle parent, const char* name, UniqueHandle* out) {
+  return OpenFolderIn(parent, name, out);
+}
+
+struct DirectoryListing::Stream {
+  UniqueHandle folder;
+  std::vector<ULONGLONG> buffer = std::vector<ULONGLONG>(64 * 1024 / sizeof(ULONGLONG));
+  const FILE_DIRECTORY_INFORMATION* next = nullptr;  // the next entry in the buffer
+  bool started = false;
+  std::string name;  // the last entry's name, in UTF-8
+};
+
+DirectoryListing::DirectoryListing(UniqueHandle folder) {
+  stream_ = new Stream{};
+  stream_->folder = std::move(folder);
+}
+
+DirectoryListing::~DirectoryListing() { delete stream_; }
+
+NativeHandle DirectoryListing::handle() const { return stream_->folder.get(); }
+
+bool DirectoryListing::Next(std::string_view* name, bool* is_directory) {
+  Stream& s = *stream_;
+  if (s.next == nullptr) {
+    IO_STATUS_BLOCK io{};
+    const ULONG size = static_cast<ULONG>(s.buffer.size() * sizeof(ULONGLONG));
+    const NTSTATUS status = ::NtQueryDirectoryFile(s.folder.get(), nullptr, nullptr, nullptr, &io,
+                                                   s.buffer.data(), size, FileDirectoryInformation,
+                                                   FALSE, nullptr, s.started ? FALSE : TRUE);
+    s.started = true;
+    if (!NT_SUCCESS(status) || status == kStatusNoMoreFiles || io.Information == 0) return false;
+    s.next = reinterpret_cast<const FILE_DIRECTORY_INFORMATION*>(s.buffer.data());
+  }
+  const FILE_DIRECTORY_INFORMATION* entry = s.next;
+  s.next = entry->NextEntryOffset == 0
+               ? nullptr
+               : reinterpret_cast<const FILE_DIRECTORY_INFORMATION*>(
+                     reinterpret_cast<const char*>(entry) + entry->NextEntryOffset);
+  s.name = ToUtf8(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+  *name = s.name;
+  *is_directory = IsFolder(entry->FileAttributes);
+  return true;
+}
+
+}  // namespace zorvel
