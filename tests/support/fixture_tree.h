@@ -83,6 +83,9 @@ bool IsWine();
 // outcome), for a skip.
 std::string MakeFolderLink(const std::string& link, const std::string& target);
 
+// The Unix path Wine gives the file `path`; empty outside Wine.
+std::string UnixPathUnderWine(const std::string& path);
+
 // The path in the long-path form as UTF-16 ("\\?\" before a full path), as
 // every fixture call takes it.
 std::wstring LongPathW(const std::string& path);
