@@ -111,6 +111,41 @@ TEST(WalkCancel, ACancelEndsOnlyTheFolderBeingWalked) {
   for (const char* f : {"r1", "a/a1", "a/b/b1"}) EXPECT_TRUE(all.count(dir.Join(f))) << f;
 }
 
+TEST(WalkCancel, ACancelAtAnyLevelEndsThatLevelAndNoneAboveIt) {
+  // Four nested levels of three files each. Whatever the listing order, a
+  // cancel at a level's first file leaves that one file of it, every file of
+  // the levels above, and of each level below all or nothing.
+  const std::vector<std::string> levels = {"", "a/", "a/b/", "a/b/c/"};
+  for (std::size_t cancelled = 0; cancelled < levels.size(); ++cancelled) {
+    SCOPED_TRACE("cancelled in level " + std::to_string(cancelled));
+    TempDir dir;
+    for (const std::string& level : levels) {
+      for (const char* f : {"f1", "f2", "f3"}) WriteFile(dir.Join(level + f));
+    }
+    const std::string cancelled_folder = dir.Join(levels[cancelled]);
+    auto folder_of = [](std::string_view path) {
+      return path.substr(0, path.rfind(kSeparator) + 1);
+    };
+    RecordingSink sink;
+    bool done = false;
+    sink.on_add = [&](RecordingSink& s, std::string_view path) {
+      if (!done && folder_of(path) == cancelled_folder) s.cancel = done = true;
+    };
+    WalkFolder(dir.path(), sink);
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+      std::size_t count = 0;
+      for (const std::string& e : sink.entries) count += folder_of(e) == dir.Join(levels[i]);
+      if (i < cancelled) {
+        EXPECT_EQ(count, 3u) << "level " << i;
+      } else if (i == cancelled) {
+        EXPECT_EQ(count, 1u) << "level " << i;
+      } else {
+        EXPECT_TRUE(count == 0 || count == 3) << "level " << i << ": " << count;
+      }
+    }
+  }
+}
+
 TEST(WalkCancel, ACancelAtTheTopLevelEndsTheWalk) {
   TempDir dir;
   for (const char* f : {"1", "2", "3", "4"}) WriteFile(dir.Join(f));
@@ -133,6 +168,12 @@ TEST(WalkSubfolderOption, IsAskedAfreshAtEveryFolder) {
 TEST(WalkErrors, AnEntryRefusedEndsEveryLevelAndClosesEveryFolder) {
   TempDir dir;
   for (const char* f : {"a/b/c/1", "a/b/c/2", "a/b/3"}) WriteFile(dir.Join(f));
+  // The first exception of a process may open handles of the runtime's own
+  // (four under Wine): one is thrown before the count.
+  try {
+    throw ListInsertError();
+  } catch (const ListInsertError&) {
+  }
   const int before = test::OpenDescriptorCount();
   RecordingSink sink;
   sink.on_add = [](RecordingSink&, std::string_view) { throw ListInsertError(); };
