@@ -68,15 +68,20 @@ std::string MakeLongPath(const TempDir& root, std::size_t length) {
   return file;
 }
 
-TEST_F(DeletionWindowsTest, AFileBeyondTheOrdinaryPathLengthIsDeletedAndItsSiblingsStay) {
-  const std::string file = MakeLongPath(dir, 600);
-  ASSERT_GT(file.size(), static_cast<std::size_t>(MAX_PATH));
-  const std::string folder = file.substr(0, file.rfind('\\'));
-  DeleteListedPath(file, prompt);
-  EXPECT_EQ(prompt.deleted, 1);
-  EXPECT_TRUE(prompt.failures.empty());
-  EXPECT_FALSE(Exists(file));
-  EXPECT_EQ(test::ListNames(folder), std::vector<std::string>{"sibling"});
+TEST(DeletionWindows, AFileBeyondTheOrdinaryPathLengthIsDeletedAndItsSiblingsStay) {
+  for (const bool longest : {false, true}) {
+    TempDir dir;
+    const std::string file = MakeLongPath(dir, longest ? test::LongestPathBelow(dir.path()) : 600);
+    SCOPED_TRACE(std::to_string(file.size()) + " characters");
+    ASSERT_GT(file.size(), static_cast<std::size_t>(MAX_PATH));
+    const std::string folder = file.substr(0, file.rfind('\\'));
+    RecordingPrompt prompt;
+    DeleteListedPath(file, prompt);
+    EXPECT_EQ(prompt.deleted, 1);
+    EXPECT_TRUE(prompt.failures.empty());
+    EXPECT_FALSE(Exists(file));
+    EXPECT_EQ(test::ListNames(folder), std::vector<std::string>{"sibling"});
+  }
 }
 
 TEST_F(DeletionWindowsTest, TheOrdinaryCallsFailOnAPathBeyondTheirLength) {

@@ -36,18 +36,20 @@ TEST(FileInfoWindows, TheCreationTimeIsWhenTheFileWasMade) {
 
 TEST(FileInfoWindows, DetailsAndSampleOfNamesOutsideTheCodePageAndOfLongPaths) {
   TempDir dir;
-  const std::string long_folder =
-      dir.Join(std::string(120, 'p') + "/" + std::string(120, 'q') + "/" + std::string(120, 'r'));
+  const std::string name(100, 'p');
+  const int depth = static_cast<int>((test::LongestPathBelow(dir.path()) - dir.path().size()) /
+                                     (name.size() + 1));
   const std::string paths[] = {
       dir.Join("表示.txt"),
       dir.Join("café \xF0\x9F\x98\x80.txt"),
-      long_folder + "\\long.bin",
+      test::MakeDeepChain(dir.path(), 3, name, "long.bin"),
+      test::MakeDeepChain(dir.path(), depth, name, "longest.bin"),
   };
   ASSERT_GT(paths[2].size(), static_cast<std::size_t>(MAX_PATH));
   std::string content(300, '\0');
   for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(255 - i);
   for (const std::string& path : paths) {
-    SCOPED_TRACE(path);
+    SCOPED_TRACE(path.size() < 300 ? path : std::to_string(path.size()) + " characters");
     WriteFile(path, content);
     test::SetModifiedTime(path, 1000000000, 123456700);
     FileDetails details;

@@ -59,13 +59,7 @@ TEST(WalkWindows, AReparsePointIsListedAsAFileAndNeverEntered) {
 
 TEST(WalkWindows, TreesDeeperThanTheOrdinaryCallsReachAreListedInFull) {
   TempDir dir;
-  // Under Wine every call ends in one Linux path, which Linux refuses from
-  // 4,096 bytes on: the tree stays below that there.
-  std::size_t length = 8000;
-  if (test::IsWine()) {
-    const std::size_t unix_extra = test::UnixPathUnderWine(dir.path()).size() - dir.path().size();
-    length = std::min<std::size_t>(3900, 4000 - unix_extra);
-  }
+  const std::size_t length = test::LongestPathBelow(dir.path());
   const std::string name(200, 'd');
   const int depth = static_cast<int>((length - dir.path().size() - 20) / (name.size() + 1));
   const std::string leaf = test::MakeDeepChain(dir.path(), depth, name, "leaf.bin");

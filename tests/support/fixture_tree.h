@@ -86,6 +86,11 @@ std::string MakeFolderLink(const std::string& link, const std::string& target);
 // The Unix path Wine gives the file `path`; empty outside Wine.
 std::string UnixPathUnderWine(const std::string& path);
 
+// The length of the longest full path a test below `folder` may make: far
+// beyond the ordinary calls' 260 characters, and under Wine, whose calls all
+// end in one Linux path, below Linux's 4,096 bytes for that path.
+std::size_t LongestPathBelow(const std::string& folder);
+
 // The path in the long-path form as UTF-16 ("\\?\" before a full path), as
 // every fixture call takes it.
 std::wstring LongPathW(const std::string& path);

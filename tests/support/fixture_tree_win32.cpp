@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <stdexcept>
@@ -165,6 +166,13 @@ std::wstring LongPathW(const std::string& path) {
 }
 
 std::string UnixPathUnderWine(const std::string& path) { return UnixPathW(LongPathW(path)); }
+
+std::size_t LongestPathBelow(const std::string& folder) {
+  if (!IsWine()) return 8000;
+  // What the Unix path of the folder adds to the length, and some room.
+  const std::size_t unix_extra = UnixPathUnderWine(folder).size() - folder.size();
+  return std::min<std::size_t>(3900, 4000 - unix_extra);
+}
 
 TempDir::TempDir() {
   wchar_t base[MAX_PATH + 1];
