@@ -19,7 +19,8 @@ using test::WriteFile;
 
 TEST(FileInfoWindows, TheCreationTimeIsWhenTheFileWasMade) {
   if (test::IsWine()) {
-    GTEST_SKIP() << "under Wine the creation time is not the file's birth time";
+    GTEST_SKIP() << "under Wine the creation time is not the file's birth time: a "
+                    "modification time set before it moves it there too";
   }
   TempDir dir;
   const std::int64_t before = std::time(nullptr);
