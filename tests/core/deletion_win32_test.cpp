@@ -58,6 +58,25 @@ TEST_F(DeletionWindowsTest, NamesOutsideTheCodePageDeleteThatFileOnly) {
   }
 }
 
+TEST_F(DeletionWindowsTest, AReparsePointGoesAndTheFolderItPointsToStays) {
+  // The walk lists a reparse point as a file; deleting that entry removes
+  // the link itself, never what it points to.
+  WriteFile(dir.Join("target/inside"), "kept");
+  const std::string why_not = test::MakeFolderLink(dir.Join("link"), dir.Join("target"));
+  if (!why_not.empty()) GTEST_SKIP() << "no reparse point can be made here: " << why_not;
+  if (test::IsWine()) {
+    GTEST_SKIP() << "Wine 8 opens the folder a Unix link points to even when asked for the "
+                    "reparse point itself, and removes such a link by no call";
+  }
+  DeleteListedPath(dir.Join("link"), prompt);
+  EXPECT_EQ(prompt.deleted, 1);
+  EXPECT_TRUE(prompt.failures.empty())
+      << prompt.failures[0].call << " " << prompt.failures[0].error;
+  EXPECT_FALSE(Exists(dir.Join("link")));
+  EXPECT_FALSE(Exists(dir.Join("0")));
+  EXPECT_EQ(Contents(dir.Join("target/inside")), "kept");
+}
+
 // A file whose full path is about `length` characters, in a chain of
 // folders below `root`, and a sibling beside it.
 std::string MakeLongPath(const TempDir& root, std::size_t length) {

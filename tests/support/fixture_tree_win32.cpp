@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ std::string Narrow(std::wstring_view text) {
   return narrow;
 }
 
+void RemoveEntry(const std::wstring& path, DWORD attributes);
+
 // Removes everything inside the folder `folder` (long-path form, no
 // trailing separator). A reparse point is removed itself: the folder it
 // points to is never entered.
@@ -61,9 +64,7 @@ void EmptyFolder(const std::wstring& folder) {
     ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     const bool is_folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     if (is_folder && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) EmptyFolder(path);
-    // A link to a folder is a folder to RemoveDirectoryW on Windows and a
-    // file to unlink() under Wine: whichever works.
-    if (!(is_folder && ::RemoveDirectoryW(path.c_str()))) ::DeleteFileW(path.c_str());
+    RemoveEntry(path, attributes);
   }
 }
 
@@ -128,29 +129,59 @@ std::string MakeJunction(const std::string& link, const std::string& target) {
              : "FSCTL_SET_REPARSE_POINT failed with " + std::to_string(error);
 }
 
-// Under Wine: a Unix symbolic link, made by /bin/ln, which Wine shows as a
-// reparse point when it points to a folder.
-std::string MakeUnixLink(const std::string& link, const std::string& target) {
-  const std::size_t separator = link.rfind('\\');
-  const std::string unix_folder = UnixPathW(LongPathW(link.substr(0, separator)));
-  const std::string unix_target = UnixPathW(LongPathW(target));
-  if (unix_folder.empty() || unix_target.empty()) return "no Unix path for it";
-  const std::string unix_link = unix_folder + "/" + link.substr(separator + 1);
-  std::wstring command = Wide("/bin/ln -s -- \"" + unix_target + "\" \"" + unix_link + "\"");
+// Under Wine: starts the Unix program of `command` and waits, at most 5 s,
+// for `done` to hold. Wine gives no exit code for a Unix process, and its
+// handle may be signalled before the process ends, so the outcome itself is
+// waited for. Returns why not when it never holds.
+std::string RunUnixUntil(const std::string& command, const std::function<bool()>& done) {
+  std::wstring line = Wide(command);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process)) {
-    return "starting /bin/ln failed with " + std::to_string(::GetLastError());
+    return "starting it failed with " + std::to_string(::GetLastError());
   }
-  // Wine gives no exit code for a Unix process, and its handle may be
-  // signalled before the process ends: the link is waited for instead.
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
-  for (int wait = 0; wait < 500 && !IsReparsePoint(link); ++wait) ::Sleep(10);
-  if (!IsReparsePoint(link)) return "no reparse point appeared within 5 s";
-  return {};
+  for (int wait = 0; wait < 500 && !done(); ++wait) ::Sleep(10);
+  return done() ? std::string() : "no outcome within 5 s";
+}
+
+// The Unix path of the entry `path` (long-path form), whose own name is
+// never resolved: a link stays the link.
+std::string UnixEntryPath(const std::wstring& path) {
+  const std::size_t separator = path.rfind(L'\\');
+  const std::string folder = UnixPathW(path.substr(0, separator));
+  return folder.empty() ? folder : folder + "/" + Narrow(path.substr(separator + 1));
+}
+
+// Under Wine: a Unix symbolic link, made by /bin/ln, which Wine shows as a
+// reparse point when it points to a folder.
+std::string MakeUnixLink(const std::string& link, const std::string& target) {
+  const std::string unix_link = UnixEntryPath(LongPathW(link));
+  const std::string unix_target = UnixPathW(LongPathW(target));
+  if (unix_link.empty() || unix_target.empty()) return "no Unix path for it";
+  const std::string why_not =
+      RunUnixUntil("/bin/ln -s -- \"" + unix_target + "\" \"" + unix_link + "\"",
+                   [&] { return IsReparsePoint(link); });
+  return why_not.empty() ? why_not : "/bin/ln: " + why_not;
+}
+
+// Removes the entry `path` (long-path form). Under Wine neither
+// RemoveDirectoryW nor DeleteFileW removes a Unix link to a folder: /bin/rm
+// does.
+void RemoveEntry(const std::wstring& path, DWORD attributes) {
+  const bool is_folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (is_folder && ::RemoveDirectoryW(path.c_str())) return;
+  if (::DeleteFileW(path.c_str())) return;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsWine()) {
+    const std::string unix_path = UnixEntryPath(path);
+    if (!unix_path.empty()) {
+      RunUnixUntil("/bin/rm -f -- \"" + unix_path + "\"",
+                   [&] { return ::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES; });
+    }
+  }
 }
 
 }  // namespace
@@ -307,7 +338,7 @@ void RemoveTree(const std::string& path) {
   ::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
   const bool is_folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   if (is_folder && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) EmptyFolder(wide);
-  if (!(is_folder && ::RemoveDirectoryW(wide.c_str()))) ::DeleteFileW(wide.c_str());
+  RemoveEntry(wide, attributes);
 }
 
 int OpenDescriptorCount() {
