@@ -96,6 +96,12 @@ void DeleteListedPath(std::string_view path, DeletionPrompt& prompt, const Delet
     prompt.Refused();
     return;
   }
+  // A path the system would take for a shorter one is never acted on.
+  if (SysResult usable = CheckPathForCalls(path); !usable.ok()) {
+    usable.path = std::string(path);
+    prompt.Failed(usable);
+    return;
+  }
 
   UniqueHandle folder;
   bool replaced = false;

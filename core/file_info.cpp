@@ -15,6 +15,7 @@ SysResult OpenContainingFolder(std::string_view path, UniqueHandle* folder, std:
   if (!SplitEntryPath(NativePathSyntax(), path, &folder_path, name)) {
     return SysResult::Failure(EINVAL, "split", std::string(path));
   }
+  if (SysResult usable = CheckPathForCalls(path); !usable.ok()) return usable;
   SysResult opened = OpenFolderForCalls(folder_path, folder);
   if (!opened.ok()) opened.path = std::string(path);
   return opened;

@@ -89,6 +89,12 @@ std::string FromAnsiCodePage(std::string_view text);
 inline std::size_t AnsiLength(std::string_view path) { return path.size(); }
 #endif
 
+// Whether the system can be given the full path `path` at all: on Windows a
+// path of kWindowsPathUnitLimit UTF-16 units or more (or not UTF-8) is refused
+// before any call, since the system would act on a shorter one. Always ok
+// here, where any length is reached through folder descriptors.
+SysResult CheckPathForCalls(std::string_view path);
+
 // Raises the soft limit of open descriptors to the hard limit, so that a walk
 // of a very deep tree, which holds one descriptor per level, does not run out.
 void RaiseDescriptorLimit();

@@ -39,6 +39,8 @@ std::string SystemErrorText(long native) {
   return TrimSystemErrorText(::strerror_l(error, messages));
 }
 
+SysResult CheckPathForCalls(std::string_view) { return SysResult::Ok(); }
+
 void RaiseDescriptorLimit() {
   rlimit limit{};
   if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {

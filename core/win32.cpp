@@ -187,7 +187,8 @@ bool NameOf(const char* name, std::wstring* out) {
     return false;
   }
   const std::optional<std::u16string> wide = Utf8ToUtf16(text);
-  if (!wide) return false;
+  // A name the system's 16-bit byte counts cannot hold would be cut short.
+  if (!wide || wide->size() >= kWindowsPathUnitLimit) return false;
   *out = ToWide(*wide);
   return true;
 }
@@ -277,7 +278,8 @@ SysResult Rename(HANDLE folder, const char* from, const char* to, bool replace,
   std::wstring target;
   if (!NameOf(to, &target)) return Win32Failure(ERROR_INVALID_NAME, call, to);
   UniqueHandle file;
-  const ACCESS_MASK access = what == FileLinkInformation ? FILE_READ_ATTRIBUTES : DELETE;
+  // A rename needs the right to delete the old name; a link, to write attributes.
+  const ACCESS_MASK access = what == FileLinkInformation ? FILE_WRITE_ATTRIBUTES : DELETE;
   if (SysResult r =
           OpenNameInFolder(folder, from, access, FILE_NON_DIRECTORY_FILE, &file, "NtCreateFile");
       !r.ok()) {
@@ -452,6 +454,11 @@ std::size_t AnsiLength(std::string_view path) {
       ::WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<const wchar_t*>(wide->data()),
                             static_cast<int>(wide->size()), nullptr, 0, nullptr, nullptr);
   return bytes > 0 ? static_cast<std::size_t>(bytes) : path.size();
+}
+
+SysResult CheckPathForCalls(std::string_view path) {
+  std::wstring long_path;
+  return LongPathOf(path, &long_path);
 }
 
 void RaiseDescriptorLimit() {}
