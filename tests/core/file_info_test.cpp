@@ -1,12 +1,7 @@
+// The file details' cases that hold on every platform.
 #include "core/file_info.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <limits.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -48,24 +43,23 @@ class FileInfoTest : public ::testing::Test {
   TempDir dir;
 };
 
-TEST_F(FileInfoTest, DetailsOfAFileAndOfALinkItself) {
+TEST_F(FileInfoTest, SizeAndModificationTimeOfAFile) {
   WriteFile(dir.Join("f"), std::string(1234, 'x'));
-  ASSERT_EQ(::symlink("f", dir.Join("link").c_str()), 0);
+  // 2021-03-04 05:06:07.5 UTC: a fraction both kinds of file system keep.
+  test::SetModifiedTime(dir.Join("f"), 1614834367, 500000000);
   FileDetails details;
   ASSERT_TRUE(LookUpFileDetails(dir.Join("f"), &details).ok());
   EXPECT_EQ(details.size, 1234u);
-  struct stat st {};
-  ASSERT_EQ(::stat(dir.Join("f").c_str(), &st), 0);
-  EXPECT_EQ(details.modified.seconds, st.st_mtim.tv_sec);
-  if (details.created) {
-    EXPECT_LE(details.created->seconds, details.modified.seconds);
-  }
+  EXPECT_EQ(details.modified.seconds, 1614834367);
+  EXPECT_EQ(details.modified.nanoseconds, 500000000u);
 
-  ASSERT_TRUE(LookUpFileDetails(dir.Join("link"), &details).ok());
-  EXPECT_EQ(details.size, 1u);  // the link's own size: its text "f"
+  WriteFile(dir.Join("empty"));
+  ASSERT_TRUE(LookUpFileDetails(dir.Join("empty"), &details).ok());
+  EXPECT_EQ(details.size, 0u);
 
   const SysResult missing = LookUpFileDetails(dir.Join("gone"), &details);
   EXPECT_EQ(missing.error, ENOENT);
+  EXPECT_EQ(missing.path, dir.Join("gone"));
   EXPECT_EQ(LookUpFileDetails("", &details).error, EINVAL);
 }
 
@@ -84,38 +78,13 @@ TEST_F(FileInfoTest, SampleHoldsTheFirstBytesZeroFilled) {
   EXPECT_EQ(std::string(sample.data(), sample.size()), std::string(kSampleSize, '\0'));
 }
 
-TEST_F(FileInfoTest, OnlyRegularFilesAreOpenedForTheSample) {
-  // A FIFO, a socket and links (dangling or not) are never opened; their
-  // details are still there.
-  ASSERT_EQ(::mkfifo(dir.Join("fifo").c_str(), 0644), 0);
-  const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string socket_path = dir.Join("sock");
-  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
-  socket_path.copy(address.sun_path, socket_path.size());
-  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  test::WriteFile(dir.Join("plain"), "text");
-  ASSERT_EQ(::symlink("nowhere", dir.Join("dangling").c_str()), 0);
-  ASSERT_EQ(::symlink("plain", dir.Join("link-to-plain").c_str()), 0);
-  for (const char* name : {"fifo", "sock", "dangling", "link-to-plain"}) {
-    std::array<char, kSampleSize> sample;
-    sample.fill('x');
-    EXPECT_EQ(ReadFileSample(dir.Join(name), &sample).error, EINVAL) << name;
-    EXPECT_EQ(std::string(sample.data(), sample.size()), std::string(kSampleSize, '\0')) << name;
-    FileDetails details;
-    EXPECT_TRUE(LookUpFileDetails(dir.Join(name), &details).ok()) << name;
-  }
-  ::close(s);
-}
-
-TEST_F(FileInfoTest, FilesBeyondPathMaxAreReached) {
-  const std::string deep = test::MakeDeepChain(dir.path(), 25, std::string(250, 'p'), "deep");
-  ASSERT_GT(deep.size(), static_cast<std::size_t>(PATH_MAX));
-  FileDetails details;
-  EXPECT_TRUE(LookUpFileDetails(deep, &details).ok());
+TEST_F(FileInfoTest, AFolderIsNeverOpenedForTheSample) {
+  test::MakeDirs(dir.Join("folder"));
   std::array<char, kSampleSize> sample;
-  EXPECT_TRUE(ReadFileSample(deep, &sample).ok());
+  sample.fill('x');
+  EXPECT_EQ(ReadFileSample(dir.Join("folder"), &sample).error, EINVAL);
+  EXPECT_EQ(std::string(sample.data(), sample.size()), std::string(kSampleSize, '\0'));
+  EXPECT_EQ(ReadFileSample(dir.Join("gone"), &sample).error, ENOENT);
 }
 
 }  // namespace

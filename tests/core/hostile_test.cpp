@@ -1,13 +1,7 @@
 // Faults and races against the core on real files: links swapped in after a
 // search, files that vanish, settings writes that fail midway, damaged
-// settings files.
-#include <fcntl.h>
+// settings files. The cases of links and of processes are POSIX only.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <functional>
@@ -17,6 +11,13 @@
 #include "core/platform.h"
 #include "core/profile.h"
 #include "tests/support/fixture_tree.h"
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace zorvel {
 namespace {
@@ -58,6 +59,65 @@ class SwappingPrompt : public CountingPrompt {
   }
 };
 
+TEST(Races, TheSearchedFolderSwappedAfterTheSearchOrDuringTheQuestionIsRefused) {
+  static const struct {
+    const char* when;
+    bool during_question;
+    bool by_link;  // a link to another folder, or another folder moved in
+  } ways[] = {
+      {"another folder, after the search", false, false},
+      {"another folder, during the question", true, false},
+#ifndef _WIN32
+      {"a link, after the search", false, true},
+      {"a link, during the question", true, true},
+#endif
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.when);
+    TempDir dir;
+    WriteFile(dir.Join("searched/victim"), "listed");
+    WriteFile(dir.Join("outside/victim"), "must stay");
+    const SearchedFolder searched = Listed(dir.Join("searched"));
+    auto swap = [&] {
+      test::MovePath(dir.Join("searched"), dir.Join("moved-away"));
+#ifndef _WIN32
+      if (way.by_link) {
+        ASSERT_EQ(::symlink(dir.Join("outside").c_str(), dir.Join("searched").c_str()), 0);
+        return;
+      }
+#endif
+      test::MovePath(dir.Join("outside"), dir.Join("searched"));
+    };
+    SwappingPrompt prompt;
+    if (way.during_question) {
+      prompt.during = swap;
+    } else {
+      swap();
+    }
+    DeleteListedPath(dir.Join("searched/victim"), prompt, {}, &searched);
+    EXPECT_EQ(prompt.replaced, 1);
+    EXPECT_EQ(prompt.deleted, 0);
+    EXPECT_TRUE(prompt.failures.empty());
+    EXPECT_EQ(Contents(dir.Join("searched/victim")), "must stay");
+    EXPECT_EQ(Contents(dir.Join("moved-away/victim")), "listed");
+    EXPECT_FALSE(Exists(dir.Join("searched/0")));
+  }
+}
+
+TEST(Races, AFileThatVanishedGivesTheSystemsTextAndNothingElse) {
+  TempDir dir;
+  WriteFile(dir.Join("x"));
+  WriteFile(dir.Join("0"), "other");
+  test::RemoveTree(dir.Join("x"));
+  CountingPrompt prompt;
+  const SearchedFolder searched = Listed(dir.path());
+  DeleteListedPath(dir.Join("x"), prompt, {}, &searched);
+  ASSERT_EQ(prompt.failures.size(), 1u);
+  EXPECT_EQ(prompt.failures[0].error, ENOENT);
+  EXPECT_EQ(Contents(dir.Join("0")), "other");
+}
+
+#ifndef _WIN32
 TEST(Races, AFolderReplacedByALinkAfterTheSearchCannotRedirectADeletion) {
   TempDir dir;
   WriteFile(dir.Join("searched/a/b/victim"), "listed");
@@ -81,33 +141,6 @@ TEST(Races, AFolderReplacedByALinkAfterTheSearchCannotRedirectADeletion) {
   EXPECT_EQ(prompt.deleted, 1);
 }
 
-TEST(Races, TheSearchedFolderSwappedForALinkIsRefusedAfterTheSearchOrDuringTheQuestion) {
-  for (const bool during_question : {false, true}) {
-    SCOPED_TRACE(during_question ? "during the question" : "after the search");
-    TempDir dir;
-    WriteFile(dir.Join("searched/victim"), "listed");
-    WriteFile(dir.Join("outside/victim"), "must stay");
-    const SearchedFolder searched = Listed(dir.Join("searched"));
-    auto swap = [&] {
-      ASSERT_EQ(::rename(dir.Join("searched").c_str(), dir.Join("moved-away").c_str()), 0);
-      ASSERT_EQ(::symlink(dir.Join("outside").c_str(), dir.Join("searched").c_str()), 0);
-    };
-    SwappingPrompt prompt;
-    if (during_question) {
-      prompt.during = swap;
-    } else {
-      swap();
-    }
-    DeleteListedPath(dir.Join("searched/victim"), prompt, {}, &searched);
-    EXPECT_EQ(prompt.replaced, 1);
-    EXPECT_EQ(prompt.deleted, 0);
-    EXPECT_TRUE(prompt.failures.empty());
-    EXPECT_EQ(Contents(dir.Join("outside/victim")), "must stay");
-    EXPECT_EQ(Contents(dir.Join("moved-away/victim")), "listed");
-    EXPECT_FALSE(Exists(dir.Join("outside/0")));
-  }
-}
-
 TEST(Races, EmptiedFoldersAreNeverReachedThroughALink) {
   TempDir dir;
   test::MakeDirs(dir.Join("searched/real/sub"));
@@ -125,19 +158,6 @@ TEST(Races, EmptiedFoldersAreNeverReachedThroughALink) {
   ASSERT_EQ(::symlink(dir.Join("outside").c_str(), dir.Join("searched").c_str()), 0);
   EXPECT_EQ(RemoveEmptiedFolders(searched, {dir.Join("searched/sub")}), 0u);
   EXPECT_TRUE(Exists(dir.Join("outside/sub")));
-}
-
-TEST(Races, AFileThatVanishedGivesTheSystemsTextAndNothingElse) {
-  TempDir dir;
-  WriteFile(dir.Join("x"));
-  WriteFile(dir.Join("0"), "other");
-  ::unlink(dir.Join("x").c_str());
-  CountingPrompt prompt;
-  const SearchedFolder searched = Listed(dir.path());
-  DeleteListedPath(dir.Join("x"), prompt, {}, &searched);
-  ASSERT_EQ(prompt.failures.size(), 1u);
-  EXPECT_EQ(prompt.failures[0].error, ENOENT);
-  EXPECT_EQ(Contents(dir.Join("0")), "other");
 }
 
 // Runs `body` in a child process that may write at most `limit` bytes to a
@@ -194,6 +214,8 @@ TEST(SettingsSave, AWriteThatFailsMidwayLeavesTheOldFileWhole) {
     EXPECT_EQ(Contents(path), before);
   }
 }
+
+#endif  // !_WIN32
 
 TEST(SettingsSave, DamagedFilesLoadWithoutACrashAndKeepWhatTheyCan) {
   std::string garbage;

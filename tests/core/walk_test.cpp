@@ -1,60 +1,25 @@
+// The walk's cases that hold on every platform.
 #include "core/walk.h"
 
 #include <gtest/gtest.h>
-#include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/errors.h"
-#include "tests/support/capabilities.h"
 #include "tests/support/fixture_tree.h"
+#include "tests/support/recording_sink.h"
 
 namespace zorvel {
 namespace {
 
+using test::kSeparator;
+using test::RecordingSink;
 using test::TempDir;
+using test::Under;
 using test::WriteFile;
-
-class RecordingSink : public WalkSink {
- public:
-  std::vector<std::string> entries;
-  std::vector<SysResult> errors;
-  bool include_subfolders = true;
-  int folder_questions = 0;
-  int steps = 0;
-  bool cancel = false;
-  std::function<void(RecordingSink&, std::string_view)> on_add;
-  std::function<bool(int)> include_at;  // by question number, when set
-
-  void AddEntry(std::string_view path) override {
-    entries.emplace_back(path);
-    if (on_add) on_add(*this, path);
-  }
-  bool IncludeSubfolders() override {
-    ++folder_questions;
-    return include_at ? include_at(folder_questions) : include_subfolders;
-  }
-  void FolderError(const SysResult& failure) override { errors.push_back(failure); }
-  bool YieldAndTakeCancel() override {
-    ++steps;
-    return std::exchange(cancel, false);
-  }
-
-  std::set<std::string> EntrySet() const { return {entries.begin(), entries.end()}; }
-};
-
-std::set<std::string> Under(const TempDir& dir, std::initializer_list<const char*> names) {
-  std::set<std::string> paths;
-  for (const char* name : names) paths.insert(dir.Join(name));
-  return paths;
-}
 
 class WalkTest : public ::testing::Test {
  protected:
@@ -81,13 +46,14 @@ TEST_F(WalkTest, ListsFilesOnlyAndEntersSubfoldersOnlyWhenAsked) {
   EXPECT_EQ(deep.entries.size(), 4u);
 }
 
-TEST_F(WalkTest, FolderTextWithAndWithoutTrailingSlashGivesTheSameEntries) {
+TEST_F(WalkTest, FolderTextWithAndWithoutTrailingSeparatorGivesTheSameEntries) {
   RecordingSink plain;
   RecordingSink slashed;
   WalkFolder(dir.path(), plain);
-  WalkFolder(dir.path() + "/", slashed);
+  WalkFolder(dir.path() + kSeparator, slashed);
   EXPECT_EQ(plain.EntrySet(), slashed.EntrySet());
-  for (const std::string& e : slashed.entries) EXPECT_EQ(e.find("//"), std::string::npos) << e;
+  const std::string doubled(2, kSeparator);
+  for (const std::string& e : slashed.entries) EXPECT_EQ(e.find(doubled), std::string::npos) << e;
 }
 
 TEST_F(WalkTest, EveryEntryDotsIncludedIsFollowedByAYield) {
@@ -117,86 +83,67 @@ TEST_F(WalkTest, EmptyAndMissingFolders) {
   EXPECT_EQ(file.errors[0].error, ENOTDIR);
 }
 
-TEST_F(WalkTest, UnreadableSubfoldersAreReportedEachAndTheWalkGoesOn) {
-  WriteFile(dir.Join("locked1/x.txt"));
-  WriteFile(dir.Join("locked2/y.txt"));
-  ASSERT_EQ(::chmod(dir.Join("locked1").c_str(), 0), 0);
-  ASSERT_EQ(::chmod(dir.Join("locked2").c_str(), 0), 0);
-  RecordingSink sink;
-  {
-    test::DropDacCapabilities unprivileged;
-    WalkFolder(dir.path(), sink);
-  }
-  ASSERT_EQ(sink.errors.size(), 2u);
-  EXPECT_EQ(sink.errors[0].error, EACCES);
-  EXPECT_EQ(sink.errors[1].error, EACCES);
-  EXPECT_EQ((std::set<std::string>{sink.errors[0].path, sink.errors[1].path}),
-            Under(dir, {"locked1", "locked2"}));
-  EXPECT_EQ(sink.EntrySet(), Under(dir, {"a.txt", ".hidden", "sub/b.txt", "sub/deeper/c.txt"}));
-}
-
-TEST_F(WalkTest, SymbolicLinksAreListedAsFilesAndNeverEntered) {
-  ASSERT_EQ(::symlink(".", dir.Join("loop").c_str()), 0);
-  ASSERT_EQ(::symlink("sub", dir.Join("to-sub").c_str()), 0);
-  ASSERT_EQ(::symlink("missing", dir.Join("broken").c_str()), 0);
-  RecordingSink sink;
-  WalkFolder(dir.path(), sink);
-  EXPECT_EQ(sink.EntrySet(), Under(dir, {"a.txt", ".hidden", "sub/b.txt", "sub/deeper/c.txt",
-                                         "loop", "to-sub", "broken"}));
-}
-
-TEST_F(WalkTest, NamesAreKeptByteForByte) {
-  const std::string odd[] = {
-      "\xFF\xFE-not-utf8", "line\nbreak",        "back\\slash", "co:lon", "-dash",
-      "日本語の名前.txt",  std::string(255, 'n')};
-  for (const std::string& name : odd) WriteFile(dir.Join("odd/" + name));
-  RecordingSink sink;
-  WalkFolder(dir.Join("odd"), sink);
-  std::set<std::string> expected;
-  for (const std::string& name : odd) expected.insert(dir.Join("odd/" + name));
-  EXPECT_EQ(sink.EntrySet(), expected);
-}
-
-TEST_F(WalkTest, TreesDeeperThanPathMaxAreListedInFull) {
-  const std::string name(200, 'd');
-  const std::string leaf = test::MakeDeepChain(dir.Join("sub"), 30, name, "leaf.bin");
-  ASSERT_GT(leaf.size(), static_cast<std::size_t>(PATH_MAX));
-  RecordingSink sink;
-  WalkFolder(dir.path(), sink);
-  EXPECT_TRUE(sink.EntrySet().count(leaf));
-  EXPECT_TRUE(sink.errors.empty());
-
-  // The deep folder itself, named by a path the kernel refuses in one call.
-  RecordingSink from_deep;
-  WalkFolder(leaf.substr(0, leaf.rfind('/')), from_deep);
-  EXPECT_TRUE(from_deep.errors.empty());
-  EXPECT_EQ(from_deep.entries, std::vector<std::string>{leaf});
-}
-
 TEST_F(WalkTest, RelativeFolderTextGivesRelativeEntries) {
-  char cwd[PATH_MAX];
-  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  const std::string before = test::CurrentFolder();
+  test::ChangeFolder(dir.path());
   RecordingSink sink;
   WalkFolder("sub", sink);
-  ASSERT_EQ(::chdir(cwd), 0);
-  EXPECT_EQ(sink.EntrySet(), (std::set<std::string>{"sub/b.txt", "sub/deeper/c.txt"}));
+  test::ChangeFolder(before);
+  const std::string sub = std::string("sub") + kSeparator;
+  EXPECT_EQ(sink.EntrySet(),
+            (std::set<std::string>{sub + "b.txt", sub + "deeper" + kSeparator + "c.txt"}));
 }
 
 TEST(WalkCancel, ACancelEndsOnlyTheFolderBeingWalked) {
   TempDir dir;
   for (const char* f : {"r1", "a/a1", "a/b/b1", "a/b/c/c1", "a/b/c/c2", "a/b/c/c3"})
     WriteFile(dir.Join(f));
+  const std::string in_c_marker = std::string(1, kSeparator) + "c" + kSeparator;
   RecordingSink sink;
   sink.on_add = [&](RecordingSink& s, std::string_view path) {
-    if (path.find("/c/") != std::string_view::npos) s.cancel = true;
+    if (path.find(in_c_marker) != std::string_view::npos) s.cancel = true;
   };
   WalkFolder(dir.path(), sink);
   int in_c = 0;
-  for (const std::string& e : sink.entries) in_c += e.find("/c/") != std::string::npos;
+  for (const std::string& e : sink.entries) in_c += e.find(in_c_marker) != std::string::npos;
   EXPECT_EQ(in_c, 1);  // the rest of c is skipped
   const auto all = sink.EntrySet();
   for (const char* f : {"r1", "a/a1", "a/b/b1"}) EXPECT_TRUE(all.count(dir.Join(f))) << f;
+}
+
+TEST(WalkCancel, ACancelAtAnyLevelEndsThatLevelAndNoneAboveIt) {
+  // Four nested levels of three files each. Whatever the listing order, a
+  // cancel at a level's first file leaves that one file of it, every file of
+  // the levels above, and of each level below all or nothing.
+  const std::vector<std::string> levels = {"", "a/", "a/b/", "a/b/c/"};
+  for (std::size_t cancelled = 0; cancelled < levels.size(); ++cancelled) {
+    SCOPED_TRACE("cancelled in level " + std::to_string(cancelled));
+    TempDir dir;
+    for (const std::string& level : levels) {
+      for (const char* f : {"f1", "f2", "f3"}) WriteFile(dir.Join(level + f));
+    }
+    const std::string cancelled_folder = dir.Join(levels[cancelled]);
+    auto folder_of = [](std::string_view path) {
+      return path.substr(0, path.rfind(kSeparator) + 1);
+    };
+    RecordingSink sink;
+    bool done = false;
+    sink.on_add = [&](RecordingSink& s, std::string_view path) {
+      if (!done && folder_of(path) == cancelled_folder) s.cancel = done = true;
+    };
+    WalkFolder(dir.path(), sink);
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+      std::size_t count = 0;
+      for (const std::string& e : sink.entries) count += folder_of(e) == dir.Join(levels[i]);
+      if (i < cancelled) {
+        EXPECT_EQ(count, 3u) << "level " << i;
+      } else if (i == cancelled) {
+        EXPECT_EQ(count, 1u) << "level " << i;
+      } else {
+        EXPECT_TRUE(count == 0 || count == 3) << "level " << i << ": " << count;
+      }
+    }
+  }
 }
 
 TEST(WalkCancel, ACancelAtTheTopLevelEndsTheWalk) {
@@ -221,6 +168,12 @@ TEST(WalkSubfolderOption, IsAskedAfreshAtEveryFolder) {
 TEST(WalkErrors, AnEntryRefusedEndsEveryLevelAndClosesEveryFolder) {
   TempDir dir;
   for (const char* f : {"a/b/c/1", "a/b/c/2", "a/b/3"}) WriteFile(dir.Join(f));
+  // The first exception of a process may open handles of the runtime's own
+  // (four under Wine): one is thrown before the count.
+  try {
+    throw ListInsertError();
+  } catch (const ListInsertError&) {
+  }
   const int before = test::OpenDescriptorCount();
   RecordingSink sink;
   sink.on_add = [](RecordingSink&, std::string_view) { throw ListInsertError(); };

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,7 +60,7 @@ TempDir::TempDir() {
 TempDir::~TempDir() { RemoveTree(path_); }
 
 std::string TempDir::Join(std::string_view relative) const {
-  return path_ + "/" + std::string(relative);
+  return path_ + kSeparator + std::string(relative);
 }
 
 void MakeDirs(const std::string& path) {
@@ -99,6 +101,28 @@ std::string Contents(const std::string& path) {
   return content;
 }
 
+std::vector<std::string> ListNames(const std::string& path) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) Fail("opendir " + path);
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+void MovePath(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
+    Fail("rename " + from);
+}
+
+void SetModifiedTime(const std::string& path, std::int64_t seconds, std::uint32_t nanoseconds) {
+  const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), nanoseconds}};
+  if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) Fail("utimensat");
+}
+
 std::string MakeDeepChain(const std::string& root, int depth, const std::string& name,
                           const std::string& leaf) {
   int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -127,6 +151,16 @@ void RemoveTree(const std::string& path) {
   }
   EmptyFolder(fd);
   ::rmdir(path.c_str());
+}
+
+std::string CurrentFolder() {
+  char cwd[PATH_MAX];
+  if (::getcwd(cwd, sizeof cwd) == nullptr) Fail("getcwd");
+  return cwd;
+}
+
+void ChangeFolder(const std::string& path) {
+  if (::chdir(path.c_str()) != 0) Fail("chdir " + path);
 }
 
 int OpenDescriptorCount() {

@@ -1,0 +1,121 @@
+// The deletion on Windows: names compared without regard to case, names in
+// UTF-8, paths longer than the ordinary calls take.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "core/deletion.h"
+#include "tests/support/fixture_tree.h"
+#include "tests/support/recording_prompt.h"
+
+namespace zorvel {
+namespace {
+
+using test::Contents;
+using test::Exists;
+using test::RecordingPrompt;
+using test::TempDir;
+using test::WriteFile;
+
+class DeletionWindowsTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  RecordingPrompt prompt;
+};
+
+TEST_F(DeletionWindowsTest, AnUpperCaseNameTakesItsLowerCaseShortName) {
+  // "0".."9" and "A" present: "A" is "a" on this file system, so "b" is used.
+  for (char c : std::string("0123456789A"))
+    WriteFile(dir.Join(std::string(1, c)), std::string(1, c));
+  WriteFile(dir.Join("victim"), "v");
+  std::string used;
+  DeletionHooks hooks;
+  hooks.after_rename = [&](NativeHandle, std::string_view target) { used = std::string(target); };
+  DeleteListedPath(dir.Join("victim"), prompt, hooks);
+  EXPECT_EQ(used, "b");
+  EXPECT_EQ(prompt.deleted, 1);
+  EXPECT_TRUE(prompt.failures.empty());
+  EXPECT_FALSE(Exists(dir.Join("victim")));
+  EXPECT_FALSE(Exists(dir.Join("b")));
+  for (char c : std::string("0123456789A"))
+    EXPECT_EQ(Contents(dir.Join(std::string(1, c))), std::string(1, c)) << c;
+}
+
+TEST_F(DeletionWindowsTest, NamesOutsideTheCodePageDeleteThatFileOnly) {
+  for (const char* name : {"表示.txt", "café.txt", "\xF0\x9F\x98\x80.txt"}) {
+    SCOPED_TRACE(name);
+    WriteFile(dir.Join(std::string("表/") + name), "doomed");
+    WriteFile(dir.Join("表/near"), "near");
+    RecordingPrompt p;
+    DeleteListedPath(dir.Join(std::string("表/") + name), p);
+    EXPECT_EQ(p.deleted, 1);
+    EXPECT_TRUE(p.failures.empty());
+    EXPECT_FALSE(Exists(dir.Join(std::string("表/") + name)));
+    EXPECT_EQ(test::ListNames(dir.Join("表")), std::vector<std::string>{"near"});
+  }
+}
+
+TEST_F(DeletionWindowsTest, AReparsePointGoesAndTheFolderItPointsToStays) {
+  // The walk lists a reparse point as a file; deleting that entry removes
+  // the link itself, never what it points to.
+  WriteFile(dir.Join("target/inside"), "kept");
+  const std::string why_not = test::MakeFolderLink(dir.Join("link"), dir.Join("target"));
+  if (!why_not.empty()) GTEST_SKIP() << "no reparse point can be made here: " << why_not;
+  if (test::IsWine()) {
+    GTEST_SKIP() << "Wine 8 opens the folder a Unix link points to even when asked for the "
+                    "reparse point itself, and removes such a link by no call";
+  }
+  DeleteListedPath(dir.Join("link"), prompt);
+  EXPECT_EQ(prompt.deleted, 1);
+  EXPECT_TRUE(prompt.failures.empty())
+      << prompt.failures[0].call << " " << prompt.failures[0].error;
+  EXPECT_FALSE(Exists(dir.Join("link")));
+  EXPECT_FALSE(Exists(dir.Join("0")));
+  EXPECT_EQ(Contents(dir.Join("target/inside")), "kept");
+}
+
+// A file whose full path is about `length` characters, in a chain of
+// folders below `root`, and a sibling beside it.
+std::string MakeLongPath(const TempDir& root, std::size_t length) {
+  const std::string name(100, 'L');
+  const int depth = static_cast<int>((length - root.path().size()) / (name.size() + 1));
+  const std::string file = test::MakeDeepChain(root.path(), depth, name, "long.bin");
+  WriteFile(file.substr(0, file.rfind('\\')) + "\\sibling", "keep");
+  return file;
+}
+
+TEST(DeletionWindows, AFileBeyondTheOrdinaryPathLengthIsDeletedAndItsSiblingsStay) {
+  for (const bool longest : {false, true}) {
+    TempDir dir;
+    const std::string file = MakeLongPath(dir, longest ? test::LongestPathBelow(dir.path()) : 600);
+    SCOPED_TRACE(std::to_string(file.size()) + " characters");
+    ASSERT_GT(file.size(), static_cast<std::size_t>(MAX_PATH));
+    const std::string folder = file.substr(0, file.rfind('\\'));
+    RecordingPrompt prompt;
+    DeleteListedPath(file, prompt);
+    EXPECT_EQ(prompt.deleted, 1);
+    EXPECT_TRUE(prompt.failures.empty());
+    EXPECT_FALSE(Exists(file));
+    EXPECT_EQ(test::ListNames(folder), std::vector<std::string>{"sibling"});
+  }
+}
+
+TEST_F(DeletionWindowsTest, TheOrdinaryCallsFailOnAPathBeyondTheirLength) {
+  // What makes the long-path form necessary: without it, DeleteFileW
+  // refuses a path of more than 260 characters.
+  const std::string file = MakeLongPath(dir, 600);
+  std::wstring plain = test::LongPathW(file).substr(4);  // without "\\?\"
+  const BOOL deleted = ::DeleteFileW(plain.c_str());
+  if (deleted && test::IsWine()) {
+    GTEST_SKIP() << "Wine's ordinary DeleteFileW deleted a path of " << file.size()
+                 << " characters; Windows refuses one beyond 260";
+  }
+  EXPECT_FALSE(deleted);
+  EXPECT_TRUE(Exists(file));
+}
+
+}  // namespace
+}  // namespace zorvel
