@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -100,34 +101,48 @@ TEST_F(DeletionTest, ANameTakenBetweenTheTestAndTheRenameIsNotReplaced) {
   EXPECT_EQ(ReadFile(dir.Join("0")), "theirs");
 }
 
-TEST(DeletionSwaps, AFileSwappedForAnotherAfterTheCheckIsNeverDeleted) {
-  // Before the rename, another file takes the listed name (the rename then
-  // moves that one); after it, another file takes the short name. Either way
-  // the file at the short name is not the one checked.
-  for (const bool after_rename : {false, true}) {
-    SCOPED_TRACE(after_rename ? "after the rename" : "before the rename");
+TEST(DeletionSwaps, AFileSwappedForAnotherAfterTheQuestionWasAskedIsNeverDeleted) {
+  // While the question is up, another file takes the listed name; before the
+  // rename, the same (the rename then moves that one); after it, another file
+  // takes the short name. Each time the file acted on is not the one the
+  // question was about.
+  enum class Stage { kQuestion, kBeforeRename, kAfterRename };
+  for (const Stage stage : {Stage::kQuestion, Stage::kBeforeRename, Stage::kAfterRename}) {
+    SCOPED_TRACE(static_cast<int>(stage));
     TempDir dir;
-    RecordingPrompt prompt;
     WriteFile(dir.Join("f"), "confirmed");
     WriteFile(dir.Join("other"), "other");
     auto swap = [&](const std::string& name) {
       test::MovePath(dir.Join(name), dir.Join("moved-away"));
       test::MovePath(dir.Join("other"), dir.Join(name));
     };
+    struct SwappingPrompt : RecordingPrompt {
+      std::function<void()> on_question;
+      bool Confirm(std::string_view path) override {
+        if (on_question) on_question();
+        return RecordingPrompt::Confirm(path);
+      }
+    } prompt;
     DeletionHooks hooks;
-    if (after_rename) {
-      hooks.after_rename = [&](NativeHandle, std::string_view target) {
-        swap(std::string(target));
-      };
-    } else {
-      hooks.before_rename = [&](NativeHandle, std::string_view) { swap("f"); };
+    switch (stage) {
+      case Stage::kQuestion:
+        prompt.on_question = [&] { swap("f"); };
+        break;
+      case Stage::kBeforeRename:
+        hooks.before_rename = [&](NativeHandle, std::string_view) { swap("f"); };
+        break;
+      case Stage::kAfterRename:
+        hooks.after_rename = [&](NativeHandle, std::string_view target) {
+          swap(std::string(target));
+        };
+        break;
     }
     DeleteListedPath(dir.Join("f"), prompt, hooks);
     EXPECT_EQ(prompt.deleted, 0);
     ASSERT_EQ(prompt.failures.size(), 1u);
     EXPECT_EQ(prompt.failures[0].error, EEXIST);
     EXPECT_EQ(ReadFile(dir.Join("moved-away")), "confirmed");
-    EXPECT_EQ(ReadFile(dir.Join("0")), "other");
+    EXPECT_EQ(ReadFile(dir.Join(stage == Stage::kQuestion ? "f" : "0")), "other");
   }
 }
 
