@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <string>
 
 #include "core/deletion.h"
+#include "core/file_info.h"
 #include "tests/support/fixture_tree.h"
 #include "tests/support/recording_prompt.h"
 
@@ -42,6 +44,28 @@ TEST_F(DeletionWindowsTest, AnUpperCaseNameTakesItsLowerCaseShortName) {
   EXPECT_FALSE(Exists(dir.Join("b")));
   for (char c : std::string("0123456789A"))
     EXPECT_EQ(Contents(dir.Join(std::string(1, c))), std::string(1, c)) << c;
+}
+
+TEST_F(DeletionWindowsTest, APathTheSystemCannotTakeIsRefusedBeforeAnyCall) {
+  // The system's path lengths are 16-bit byte counts: a name that makes the
+  // path 32,767 units long would reach it cut short, naming another file.
+  // That file exists here and must stay.
+  const std::string kept = dir.Join("x");
+  WriteFile(kept, "kept");
+  const std::string too_long = dir.Join(std::string(32767, 'x'));
+  DeleteListedPath(too_long, prompt);
+  EXPECT_EQ(prompt.confirmed.size(), 1u);
+  EXPECT_EQ(prompt.deleted, 0);
+  ASSERT_EQ(prompt.failures.size(), 1u);
+  EXPECT_EQ(prompt.failures[0].error, ENAMETOOLONG);
+  EXPECT_EQ(prompt.failures[0].native, ERROR_FILENAME_EXCED_RANGE);
+  EXPECT_EQ(Contents(kept), "kept");
+  EXPECT_EQ(test::ListNames(dir.path()), std::vector<std::string>{"x"});
+  // The panel's look-up and sample refuse it alike.
+  FileDetails details;
+  EXPECT_EQ(LookUpFileDetails(too_long, &details).error, ENAMETOOLONG);
+  std::array<char, kSampleSize> sample;
+  EXPECT_EQ(ReadFileSample(too_long, &sample).error, ENAMETOOLONG);
 }
 
 TEST_F(DeletionWindowsTest, NamesOutsideTheCodePageDeleteThatFileOnly) {
