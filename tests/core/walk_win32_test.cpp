@@ -89,5 +89,14 @@ TEST(WalkWindows, ForwardSlashesInTheFolderTextAreKeptAndAnEntryGetsABackslash) 
   EXPECT_EQ(slashed.entries, std::vector<std::string>{folder + "/x.txt"});
 }
 
+TEST(WalkWindows, TheLongNameRuleCountsAPathInTheAnsiCodePage) {
+  if (::GetACP() != 932) GTEST_SKIP() << "the ANSI code page is " << ::GetACP() << ", not 932";
+  // A Japanese character takes two bytes in code page 932 (three in UTF-8);
+  // a character outside it, one byte of its nearest form ("é" as "e").
+  EXPECT_EQ(AnsiLength("C:\\表示\\a.txt"), 3u + 4u + 6u);
+  EXPECT_EQ(AnsiLength("C:\\caf\xC3\xA9"), 7u);
+  EXPECT_EQ(AnsiLength(""), 0u);
+}
+
 }  // namespace
 }  // namespace zorvel
