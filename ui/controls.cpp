@@ -8,6 +8,9 @@ namespace zorvel::ui {
 
 namespace {
 
+// QLineEdit's own default maximum length.
+constexpr int kNoLimit = 32767;
+
 class ValueLabelAccessible : public QAccessibleWidget {
  public:
   explicit ValueLabelAccessible(QWidget* label)
@@ -37,14 +40,22 @@ ValueLabel::ValueLabel(const QString& text, const QString& caption, QWidget* par
   setAccessibleName(caption);
 }
 
-LimitedEdit::LimitedEdit(int limit, QWidget* parent) : QLineEdit(parent), limit_(limit) {
-  if (limit_ <= 0) return;
-  setMaxLength(limit_);
+LimitedEdit::LimitedEdit(int limit, QWidget* parent) : QLineEdit(parent), limit_(0) {
   // After every change the limit is the larger of the designed one and the
   // text's length, so a long text set by the program can still be edited
   // down, and typing never adds to it.
   connect(this, &QLineEdit::textChanged, this,
           [this](const QString& text) { FitLimitTo(text.size()); });
+  SetTypingLimit(limit);
+}
+
+void LimitedEdit::SetTypingLimit(int limit) {
+  limit_ = std::max(limit, 0);
+  if (limit_ > 0) {
+    FitLimitTo(text().size());
+  } else {
+    setMaxLength(kNoLimit);
+  }
 }
 
 void LimitedEdit::FitLimitTo(qsizetype length) {

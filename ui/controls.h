@@ -27,6 +27,7 @@ class LimitedEdit : public QLineEdit {
   // `limit` 0: no limit.
   LimitedEdit(int limit, QWidget* parent);
   int typing_limit() const { return limit_; }
+  void SetTypingLimit(int limit);
 
   // Sets the text whole, whatever the limit.
   void setText(const QString& text);
