@@ -9,9 +9,9 @@
 #include "core/platform.h"
 #include "core/profile.h"
 #include "ui/Unit1.h"
-#include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/controls.h"
+#include "ui/forms/Unit2.h"
 #include "ui/messages.h"
 
 zorvel::ui::TForm1* Form1 = nullptr;
