@@ -53,8 +53,10 @@ QStyle* FramedStyle(QWidget* window) {
 // Anchored placement of a parent's children: one layout per parent, made at
 // the first anchored child, for the parent's size then.
 ui::AnchorLayout* AnchorsOf(QWidget* parent) {
-  if (auto* layout = parent->findChild<ui::AnchorLayout*>(QString(), Qt::FindDirectChildrenOnly))
-    return layout;
+  // AnchorLayout is no Q_OBJECT: findChild() cannot tell it apart.
+  for (QObject* child : parent->children()) {
+    if (auto* layout = dynamic_cast<ui::AnchorLayout*>(child)) return layout;
+  }
   return new ui::AnchorLayout(parent, parent->size());
 }
 

@@ -3,7 +3,9 @@
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <deque>
 
+#include "ui/anchors.h"
 #include "ui/app.h"
 #include "ui/qt/native.h"
 #include "ui/windows.h"
@@ -81,10 +83,22 @@ int TForm::ClientWidth() const { return Widget(this)->width(); }
 int TForm::ClientHeight() const { return Widget(this)->height(); }
 
 void TForm::SetClientSize(int width, int height) {
+  QDialog* window = Widget(this);
   if (BorderStyle() == TBorderStyle::bsDialog) {
-    Widget(this)->setFixedSize(width, height);
+    window->setFixedSize(width, height);
   } else {
-    Widget(this)->resize(width, height);
+    window->resize(width, height);
+  }
+  // A hidden window gets its resize events only when shown: the anchored
+  // controls follow now, each parent before its children.
+  std::deque<QWidget*> parents = {window};
+  while (!parents.empty()) {
+    QWidget* parent = parents.front();
+    parents.pop_front();
+    for (QObject* child : parent->children()) {
+      if (auto* anchors = dynamic_cast<ui::AnchorLayout*>(child)) anchors->Apply();
+      if (child->isWidgetType()) parents.push_back(static_cast<QWidget*>(child));
+    }
   }
 }
 
