@@ -23,21 +23,31 @@ class ValueLabelAccessible : public QAccessibleWidget {
   }
 };
 
+// Marks a label that shows a value (ShowAsValue).
+constexpr char kShowsValue[] = "zorvel-shows-value";
+
 QAccessibleInterface* ValueLabelInterface(const QString&, QObject* object) {
-  if (auto* label = qobject_cast<ValueLabel*>(object)) return new ValueLabelAccessible(label);
+  auto* label = qobject_cast<QLabel*>(object);
+  if (label != nullptr && label->property(kShowsValue).toBool())
+    return new ValueLabelAccessible(label);
   return nullptr;
 }
 
 }  // namespace
 
-ValueLabel::ValueLabel(const QString& text, const QString& caption, QWidget* parent)
-    : QLabel(text, parent) {
+void ShowAsValue(QLabel* label, const QString& caption) {
   static const bool installed = [] {
     QAccessible::installFactory(ValueLabelInterface);
     return true;
   }();
   (void)installed;
-  setAccessibleName(caption);
+  label->setProperty(kShowsValue, true);
+  label->setAccessibleName(caption);
+}
+
+ValueLabel::ValueLabel(const QString& text, const QString& caption, QWidget* parent)
+    : QLabel(text, parent) {
+  ShowAsValue(this, caption);
 }
 
 LimitedEdit::LimitedEdit(int limit, QWidget* parent) : QLineEdit(parent), limit_(0) {

@@ -47,6 +47,10 @@ class ValueLabel : public QLabel {
   ValueLabel(const QString& text, const QString& caption, QWidget* parent);
 };
 
+// Makes `label` show a value beside `caption`, as ValueLabel does. Before
+// screen readers first ask for the label: they keep what they got then.
+void ShowAsValue(QLabel* label, const QString& caption);
+
 // Sets a control's text only when it differs from the text it holds: an
 // unchanged text fires no change event and causes no repaint. A label sizes
 // itself to its new text.

@@ -96,7 +96,12 @@ void TControl::SetVisible(bool visible) { Widget(this)->setVisible(visible); }
 
 std::string TControl::AccessibleName() const { return FromQt(Widget(this)->accessibleName()); }
 void TControl::SetAccessibleName(std::string_view name) {
-  Widget(this)->setAccessibleName(ToQt(name));
+  QWidget* widget = Widget(this);
+  if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && !name.empty()) {
+    ui::ShowAsValue(label, ToQt(name));
+  } else {
+    widget->setAccessibleName(ToQt(name));
+  }
 }
 
 bool TControl::Bold() const { return Widget(this)->font().bold(); }
