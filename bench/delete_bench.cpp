@@ -69,9 +69,9 @@
 #include "core/text.h"
 #include "tree_maker.h"
 #include "ui/Unit1.h"
-#include "ui/Unit2.h"
 #include "ui/app.h"
 #include "ui/file_list.h"
+#include "ui/forms/Unit2.h"
 #include "ui/messages.h"
 
 namespace {
@@ -217,7 +217,7 @@ ZorvelRound DeleteThroughWindow(const std::string& root, const Scenario& scenari
   zorvel::ui::SetDialogs(&dialogs);
   Form1->Edit1->setText(QString::fromLocal8Bit(root));
   Form1->CheckBox1->setChecked(scenario.folders > 0);
-  Form2->CheckBox1->setChecked(false);  // the emptied folders are kept
+  Form2->CheckBox1->SetChecked(false);  // the emptied folders are kept
   Form1->Button2->click();
   zorvel::ui::FileListBox* list = Form1->ListBox1;
   const long files = scenario.files;

@@ -60,9 +60,9 @@
 #include "bench_window.h"
 #include "core/extension_list.h"
 #include "ui/Unit1.h"
-#include "ui/Unit2.h"
 #include "ui/app.h"
 #include "ui/file_list.h"
+#include "ui/forms/Unit2.h"
 #include "ui/messages.h"
 
 namespace {
@@ -277,10 +277,10 @@ int main(int argc, char** argv) {
   QCoreApplication::processEvents();
 
   // 1. The settings: the default lists unless start-up loaded some.
-  const bool lists_empty = Form2->ListBox2->count() == 0;
+  const bool lists_empty = Form2->ListBox2->Count() == 0;
   if (lists_empty) {
-    Form2->ListBox1->clear();
-    Form2->ListBox3->clear();
+    Form2->ListBox1->Clear();
+    Form2->ListBox3->Clear();
     zorvel::ui::AppendExtensionItems(Form2->ListBox1, zorvel::kDefaultImageExtensions);
     zorvel::ui::AppendExtensionItems(Form2->ListBox2, zorvel::kDefaultMusicExtensions);
     zorvel::ui::AppendExtensionItems(Form2->ListBox3, zorvel::kDefaultVideoExtensions);
@@ -292,9 +292,8 @@ int main(int argc, char** argv) {
     Fail(2, "the music list holds " + std::to_string(music_items.size()) +
                 " items that are not the 19 defaults (settings loaded at start-up?)");
   }
-  Form2->Edit1->setText(QString::fromLatin1(kThresholdText));
-  if (Form2->Edit1->text() != QString::fromLatin1(kThresholdText))
-    Fail(2, "the threshold box refused \"256\"");
+  Form2->Edit1->SetText(kThresholdText);
+  if (Form2->Edit1->Text() != kThresholdText) Fail(2, "the threshold box refused \"256\"");
   if (!dialogs.texts.empty())
     Fail(2, "start-up showed a box: " + dialogs.texts.front().toStdString());
 

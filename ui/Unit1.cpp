@@ -19,10 +19,10 @@
 #include "core/text.h"
 #include "core/version.h"
 #include "core/walk.h"
-#include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/anchors.h"
 #include "ui/app.h"
+#include "ui/forms/Unit2.h"
 #include "ui/messages.h"
 #include "ui/preview.h"
 #include "ui/windows.h"
@@ -403,15 +403,15 @@ void TForm1::FormClose() {
       {"Zorve", "Version", std::string(kVersion)},
       {"Folder", "SelectFolder", Encoded(Edit1->text())},
       {"Folder", "OnSubCheck", CheckBox1->isChecked() ? "1" : "0"},
-      {"FileOperation", "FileNameNum", Encoded(Form2->Edit1->text())},
+      {"FileOperation", "FileNameNum", Form2->Edit1->Text()},
       {"FileOperation", "GraphicExtentionList", JoinExtensionList(Form2->ListBox1)},
       {"FileOperation", "MusicExtentionList", JoinExtensionList(Form2->ListBox2)},
       {"FileOperation", "MovieExtentionList", JoinExtensionList(Form2->ListBox3)},
-      {"FileOperation", "RemoveEmptyFolders", Form2->CheckBox1->isChecked() ? "1" : "0"},
+      {"FileOperation", "RemoveEmptyFolders", Form2->CheckBox1->Checked() ? "1" : "0"},
   });
 }
 
-std::string TForm1::JoinExtensionList(const QListWidget* list) const {
+std::string TForm1::JoinExtensionList(const vcl::TListBox* list) const {
   return zorvel::JoinExtensionList(ExtensionItems(list));
 }
 
@@ -487,7 +487,7 @@ void TForm1::Button5Click() {
       }
       if (run.stop_requested() || YieldAndTakeCancel()) break;
     }
-    if (Form2->CheckBox1->isChecked())
+    if (Form2->CheckBox1->Checked())
       folders_removed = RemoveEmptiedFolders(searched_, run.folders_of_deleted_files());
   }
   const int top = ListBox1->TopIndex();
@@ -532,7 +532,7 @@ void TForm1::Button4Click() {
     // The threshold's text cannot change while a rule runs (the settings
     // window cannot be opened), so converting it once is converting it for
     // every entry; a text that is not a number fails here, before the first.
-    const std::int32_t threshold = StrToInt(Encoded(Form2->Edit1->text()));
+    const std::int32_t threshold = StrToInt(Form2->Edit1->Text());
     const std::size_t least =
         threshold <= 0 ? 0 : static_cast<std::size_t>(static_cast<std::uint32_t>(threshold));
     for (int index = 0; index < ListBox1->Count(); ++index) {
@@ -547,7 +547,7 @@ void TForm1::Button6Click() { RunExtensionRule(Button6, Form2->ListBox1); }
 void TForm1::Button7Click() { RunExtensionRule(Button7, Form2->ListBox2); }
 void TForm1::Button8Click() { RunExtensionRule(Button8, Form2->ListBox3); }
 
-void TForm1::RunExtensionRule(QPushButton* button, QListWidget* list) {
+void TForm1::RunExtensionRule(QPushButton* button, vcl::TListBox* list) {
   {
     BusyScope busy(this, button);
     SelectByExtensions(list);
@@ -555,12 +555,12 @@ void TForm1::RunExtensionRule(QPushButton* button, QListWidget* list) {
   FinishRule();
 }
 
-void TForm1::SelectByExtensions(QListWidget* list) {
+void TForm1::SelectByExtensions(vcl::TListBox* list) {
   if (ListBox1->Count() == 0) {
     ProgramMessageBox(Text("フォルダを選択し、ファイルの検索を行ってください。"), kMbWarning);
     return;
   }
-  if (list->count() == 0) {
+  if (list->Count() == 0) {
     ProgramMessageBox(
         Text("拡張子が登録されていません。設定画面で該当する拡張子を登録してください。"),
         kMbWarning);
@@ -593,7 +593,7 @@ void TForm1::ListBox1KeyDown(int key, Qt::KeyboardModifiers shift) {
     Button5Click();
 }
 
-void TForm1::Button3Click() { Form2->exec(); }
+void TForm1::Button3Click() { Form2->ShowModal(); }
 
 void TForm1::Button10Click() { FCancelRequested = true; }
 

@@ -17,6 +17,10 @@
 #include "ui/controls.h"
 #include "ui/file_list.h"
 
+namespace zorvel::vcl {
+class TListBox;
+}
+
 namespace zorvel::ui {
 
 class AnchorLayout;
@@ -119,15 +123,15 @@ class TForm1 : public QWidget {
 
  private:
   // The text form of the extension list `list`.
-  std::string JoinExtensionList(const QListWidget* list) const;
+  std::string JoinExtensionList(const vcl::TListBox* list) const;
 
   // Sets every selection flag to `selected`; a cancel ends only this pass.
   void SetAllSelected(bool selected);
   // Clears every flag, then sets those of the entries whose extension is an
   // item of `list`.
-  void SelectByExtensions(QListWidget* list);
+  void SelectByExtensions(vcl::TListBox* list);
   // The extension rules' handler for `button` and its list.
-  void RunExtensionRule(QPushButton* button, QListWidget* list);
+  void RunExtensionRule(QPushButton* button, vcl::TListBox* list);
   // After a rule: back to idle (done by the caller's busy scope), the panel
   // refreshed, the current entry scrolled to the top.
   void FinishRule();

@@ -9,8 +9,8 @@
 #include "core/text.h"
 #include "core/version.h"
 #include "ui/Unit1.h"
-#include "ui/Unit2.h"
 #include "ui/app.h"
+#include "ui/forms/Unit2.h"
 #include "ui/messages.h"
 
 namespace zorvel::ui {
@@ -105,14 +105,14 @@ void TForm3::FormCreate() {
   Form1->CheckBox1->setChecked(ini->ReadBool("Folder", "OnSubCheck", false));
   // The threshold box checks its text itself; an error it reports does not
   // stop the load, so the stored lists below are still loaded.
-  SetControlText(Form2->Edit1, Decoded(ini->ReadString("FileOperation", "FileNameNum", "256")));
+  Form2->Edit1->SetText(ini->ReadString("FileOperation", "FileNameNum", "256"));
   LoadExtensionList(*ini, Form2->ListBox1, "GraphicExtentionList");
   LoadExtensionList(*ini, Form2->ListBox2, "MusicExtentionList");
   LoadExtensionList(*ini, Form2->ListBox3, "MovieExtentionList");
-  Form2->CheckBox1->setChecked(ini->ReadBool("FileOperation", "RemoveEmptyFolders", false));
+  Form2->CheckBox1->SetChecked(ini->ReadBool("FileOperation", "RemoveEmptyFolders", false));
 }
 
-void TForm3::LoadExtensionList(const ProfileFile& ini, QListWidget* list, std::string_view key) {
+void TForm3::LoadExtensionList(const ProfileFile& ini, vcl::TListBox* list, std::string_view key) {
   std::string_view default_text;
   if (EqualsIgnoringAsciiCase(key, "GraphicExtentionList")) {
     default_text = kDefaultImageExtensions;
@@ -126,7 +126,7 @@ void TForm3::LoadExtensionList(const ProfileFile& ini, QListWidget* list, std::s
   SplitExtensionList(list, ini.ReadString("FileOperation", key, default_text));
 }
 
-void TForm3::SplitExtensionList(QListWidget* list, std::string_view text) {
+void TForm3::SplitExtensionList(vcl::TListBox* list, std::string_view text) {
   AppendExtensionItems(list, text);
 }
 

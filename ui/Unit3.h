@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <string_view>
 
@@ -11,6 +10,10 @@
 
 namespace zorvel {
 class ProfileFile;
+}
+
+namespace zorvel::vcl {
+class TListBox;
 }
 
 namespace zorvel::ui {
@@ -34,9 +37,9 @@ class TForm3 : public FixedDialog {
 
   // Appends the stored list `key` of "FileOperation" (or its default) to
   // `list`; any other key name appends nothing.
-  void LoadExtensionList(const ProfileFile& ini, QListWidget* list, std::string_view key);
+  void LoadExtensionList(const ProfileFile& ini, vcl::TListBox* list, std::string_view key);
   // Appends the items `text` yields to `list`.
-  void SplitExtensionList(QListWidget* list, std::string_view text);
+  void SplitExtensionList(vcl::TListBox* list, std::string_view text);
 };
 
 }  // namespace zorvel::ui

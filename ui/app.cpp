@@ -1,7 +1,6 @@
 #include "ui/app.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSocketNotifier>
@@ -10,9 +9,9 @@
 #include "core/platform.h"
 #include "core/profile.h"
 #include "ui/Unit1.h"
-#include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/controls.h"
+#include "ui/forms/Unit2.h"
 #include "ui/messages.h"
 
 zorvel::ui::TForm1* Form1 = nullptr;
@@ -23,34 +22,10 @@ namespace zorvel::ui {
 
 namespace {
 
-int yield_interval_ms = 10;
 QChar decimal_symbol = QLatin1Char('.');
-
-QElapsedTimer since_last_yield;
-// Reading the clock costs more than a step of the tightest loops, so it is
-// read only every kStepsPerClockRead calls.
-constexpr int kStepsPerClockRead = 64;
-int steps_since_clock_read = 0;
 std::string executable_path;
 
 }  // namespace
-
-bool YieldDue() {
-  if (yield_interval_ms <= 0 || !since_last_yield.isValid()) return true;
-  if (steps_since_clock_read + 1 < kStepsPerClockRead) return false;
-  return since_last_yield.elapsed() >= yield_interval_ms;
-}
-
-void Yield() {
-  const bool due = YieldDue();
-  if (++steps_since_clock_read >= kStepsPerClockRead) steps_since_clock_read = 0;
-  if (!due) return;
-  QCoreApplication::processEvents();
-  since_last_yield.start();
-  steps_since_clock_read = 0;
-}
-
-void SetYieldIntervalMs(int ms) { yield_interval_ms = ms; }
 
 std::string ExecutablePath() {
   if (!executable_path.empty()) return executable_path;
@@ -108,7 +83,7 @@ QFont ValueFont() {
 }
 
 void InitializeApplication(QApplication& app) {
-  app.setApplicationName(QString::fromUtf16(kApplicationTitle));
+  app.setApplicationName(QString::fromUtf8(kApplicationTitle));
   // The main window's close ends the program through FormClose, not through
   // the last window closing.
   app.setQuitOnLastWindowClosed(false);

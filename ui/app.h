@@ -7,6 +7,8 @@
 #include <QString>
 #include <string>
 
+#include "ui/forms/yield.h"
+
 class QApplication;
 
 namespace zorvel {
@@ -18,15 +20,6 @@ namespace zorvel::ui {
 class TForm1;
 class TForm2;
 class TForm3;
-
-// Lets the window process pending messages. Runs the event loop only when
-// the yield interval has passed since it last did (every call when it is 0),
-// so a loop of a million steps pays a few hundred event passes.
-void Yield();
-// True when the next Yield() will run the event loop, so a loop can first
-// show what it has gathered since the last one.
-bool YieldDue();
-void SetYieldIntervalMs(int ms);
 
 // The executable's full path in the file system's bytes (tests set their own),
 // and the settings file beside it.

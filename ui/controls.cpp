@@ -8,6 +8,9 @@ namespace zorvel::ui {
 
 namespace {
 
+// QLineEdit's own default maximum length.
+constexpr int kNoLimit = 32767;
+
 class ValueLabelAccessible : public QAccessibleWidget {
  public:
   explicit ValueLabelAccessible(QWidget* label)
@@ -20,31 +23,49 @@ class ValueLabelAccessible : public QAccessibleWidget {
   }
 };
 
+// Marks a label that shows a value (ShowAsValue).
+constexpr char kShowsValue[] = "zorvel-shows-value";
+
 QAccessibleInterface* ValueLabelInterface(const QString&, QObject* object) {
-  if (auto* label = qobject_cast<ValueLabel*>(object)) return new ValueLabelAccessible(label);
+  auto* label = qobject_cast<QLabel*>(object);
+  if (label != nullptr && label->property(kShowsValue).toBool())
+    return new ValueLabelAccessible(label);
   return nullptr;
 }
 
 }  // namespace
 
-ValueLabel::ValueLabel(const QString& text, const QString& caption, QWidget* parent)
-    : QLabel(text, parent) {
+void ShowAsValue(QLabel* label, const QString& caption) {
   static const bool installed = [] {
     QAccessible::installFactory(ValueLabelInterface);
     return true;
   }();
   (void)installed;
-  setAccessibleName(caption);
+  label->setProperty(kShowsValue, true);
+  label->setAccessibleName(caption);
 }
 
-LimitedEdit::LimitedEdit(int limit, QWidget* parent) : QLineEdit(parent), limit_(limit) {
-  if (limit_ <= 0) return;
-  setMaxLength(limit_);
+ValueLabel::ValueLabel(const QString& text, const QString& caption, QWidget* parent)
+    : QLabel(text, parent) {
+  ShowAsValue(this, caption);
+}
+
+LimitedEdit::LimitedEdit(int limit, QWidget* parent) : QLineEdit(parent), limit_(0) {
   // After every change the limit is the larger of the designed one and the
   // text's length, so a long text set by the program can still be edited
   // down, and typing never adds to it.
   connect(this, &QLineEdit::textChanged, this,
           [this](const QString& text) { FitLimitTo(text.size()); });
+  SetTypingLimit(limit);
+}
+
+void LimitedEdit::SetTypingLimit(int limit) {
+  limit_ = std::max(limit, 0);
+  if (limit_ > 0) {
+    FitLimitTo(text().size());
+  } else {
+    setMaxLength(kNoLimit);
+  }
 }
 
 void LimitedEdit::FitLimitTo(qsizetype length) {

@@ -27,6 +27,7 @@ class LimitedEdit : public QLineEdit {
   // `limit` 0: no limit.
   LimitedEdit(int limit, QWidget* parent);
   int typing_limit() const { return limit_; }
+  void SetTypingLimit(int limit);
 
   // Sets the text whole, whatever the limit.
   void setText(const QString& text);
@@ -45,6 +46,10 @@ class ValueLabel : public QLabel {
  public:
   ValueLabel(const QString& text, const QString& caption, QWidget* parent);
 };
+
+// Makes `label` show a value beside `caption`, as ValueLabel does. Before
+// screen readers first ask for the label: they keep what they got then.
+void ShowAsValue(QLabel* label, const QString& caption);
 
 // Sets a control's text only when it differs from the text it holds: an
 // unchanged text fires no change event and causes no repaint. A label sizes

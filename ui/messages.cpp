@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/platform.h"
 #include "core/text.h"
+#include "ui/qt/native.h"
 
 namespace zorvel::ui {
 
@@ -88,18 +89,7 @@ class RealDialogs : public Dialogs {
   }
 };
 
-MessageRequest Request(const QString& caption, const QString& text, BoxIcon icon) {
-  MessageRequest request;
-  request.caption = caption;
-  request.text = text;
-  request.icon = icon;
-  return request;
-}
-
 Dialogs* installed = nullptr;
-int running_handlers = 0;
-bool quit_requested = false;
-void (*quit_action)() = [] { QCoreApplication::exit(0); };
 
 }  // namespace
 
@@ -111,85 +101,57 @@ Dialogs& CurrentDialogs() {
 void SetDialogs(Dialogs* dialogs) { installed = dialogs; }
 
 int ProgramMessageBox(const QString& text, unsigned flags) {
-  MessageRequest request = Request(QString::fromUtf16(kProgramCaption), text, BoxIcon::kNone);
-  switch (flags) {
-    case kMbWarning:
-      request.icon = BoxIcon::kWarning;
-      break;
-    case kMbQuestion:
-      request.icon = BoxIcon::kQuestion;
-      request.yes_no = true;
-      break;
-    case kMbInformation:
-      request.icon = BoxIcon::kInformation;
-      break;
-    case kMbStop:
-      request.icon = BoxIcon::kStop;
-      break;
-    default:
-      break;
-  }
-  return CurrentDialogs().ShowMessage(request);
+  return ProgramMessageBox(std::string_view(qt::FromQt(text)), flags);
 }
 
 int DeletionQuestion(const QString& text) {
-  MessageRequest request = Request(QString::fromUtf16(kProgramCaption), text, BoxIcon::kQuestion);
-  request.yes_no = true;
-  request.yes_to_all = true;
-  return CurrentDialogs().ShowMessage(request);
+  return DeletionQuestion(std::string_view(qt::FromQt(text)));
 }
 
 void ProgramInformationWithDetails(const QString& text, const QString& details) {
-  MessageRequest request =
-      Request(QString::fromUtf16(kProgramCaption), text, BoxIcon::kInformation);
-  request.details = details;
-  CurrentDialogs().ShowMessage(request);
+  ProgramInformationWithDetails(std::string_view(qt::FromQt(text)),
+                                std::string_view(qt::FromQt(details)));
 }
 
-void ShowPlainMessage(const QString& text) {
-  CurrentDialogs().ShowMessage(
-      Request(QString::fromUtf16(kApplicationTitle), text, BoxIcon::kNone));
-}
+void ShowPlainMessage(const QString& text) { ShowPlainMessage(std::string_view(qt::FromQt(text))); }
 
 QString SystemErrorMessage(long native) { return QString::fromLocal8Bit(SystemErrorText(native)); }
 
-void ShowSystemError(long native) { ShowPlainMessage(SystemErrorMessage(native)); }
-
-void ShowGeneralError(const std::string& message) {
-  CurrentDialogs().ShowMessage(Request(QString::fromUtf16(kApplicationTitle),
-                                       QString::fromLocal8Bit(WithReportPeriod(message)),
-                                       BoxIcon::kStop));
-}
-
-void EnterHandler() { ++running_handlers; }
-
-void LeaveHandler() {
-  if (--running_handlers == 0 && quit_requested) {
-    quit_requested = false;
-    quit_action();
-  }
-}
-
-void RequestQuit() {
-  if (running_handlers == 0) {
-    quit_action();
-  } else {
-    quit_requested = true;
-  }
-}
-
-void SetQuitAction(void (*action)()) { quit_action = action; }
-
-void ReportCurrentException() {
-  try {
-    throw;
-  } catch (const std::bad_alloc&) {
-    ShowGeneralError("メモリが不足しています");
-  } catch (const std::exception& e) {
-    ShowGeneralError(e.what());
-  } catch (...) {
-    ShowGeneralError("不明なエラーが発生しました");
-  }
-}
-
 }  // namespace zorvel::ui
+
+namespace zorvel::vcl {
+
+namespace {
+
+// The layer's boxes and folder dialog on Qt: through the Qt seam, which tests
+// may have answered.
+class QtDialogs : public Dialogs {
+ public:
+  int ShowMessage(const MessageRequest& request) override {
+    ui::MessageRequest shown;
+    shown.caption = qt::ToQt(request.caption);
+    shown.text = qt::ToQt(request.text);
+    shown.icon = request.icon;
+    shown.yes_no = request.yes_no;
+    shown.yes_to_all = request.yes_to_all;
+    shown.details = qt::ToQt(request.details);
+    return ui::CurrentDialogs().ShowMessage(shown);
+  }
+
+  std::optional<std::string> ChooseFolder(TForm* owner, std::string_view title,
+                                          std::string_view start) override {
+    const std::optional<QString> folder = ui::CurrentDialogs().ChooseFolder(
+        owner != nullptr ? qt::Widget(owner) : nullptr, qt::ToQt(title), qt::ToQt(start));
+    if (!folder) return std::nullopt;
+    return qt::FromQt(*folder);
+  }
+};
+
+}  // namespace
+
+Dialogs& NativeDialogs() {
+  static QtDialogs dialogs;
+  return dialogs;
+}
+
+}  // namespace zorvel::vcl

@@ -50,6 +50,10 @@ void PlaceWindow(QWidget* window, QPoint designed, QSize client) {
   window->move(FittedPosition(designed, client + kDesignedFrame, screen->availableGeometry()));
 }
 
+void ClickOnEnter(QPushButton* button) {
+  button->installEventFilter(new EnterClicksFocusedButton(button));
+}
+
 void ClickFocusedButtonsOnEnter(QWidget* window) {
   auto* filter = new EnterClicksFocusedButton(window);
   for (QPushButton* button : window->findChildren<QPushButton*>()) {

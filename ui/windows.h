@@ -9,6 +9,7 @@
 #include <QSize>
 
 class QKeyEvent;
+class QPushButton;
 
 namespace zorvel::ui {
 
@@ -31,6 +32,8 @@ void PlaceWindow(QWidget* window, QPoint designed, QSize client);
 // as Space does; no button becomes a default button, so Enter anywhere else
 // does nothing. Covers the buttons `window` holds when called.
 void ClickFocusedButtonsOnEnter(QWidget* window);
+// The same for one button.
+void ClickOnEnter(QPushButton* button);
 
 // A dialog of a fixed client size with a close box only, in the windows'
 // font, placed at its designed position (kept on the screen). Escape does

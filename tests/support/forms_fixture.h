@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QListWidget>
 #include <QStringList>
 
 #include "core/extension_list.h"
@@ -12,6 +11,7 @@
 #include "tests/support/scripted_dialogs.h"
 #include "ui/Unit1.h"
 #include "ui/app.h"
+#include "ui/vcl/controls.h"
 
 namespace zorvel::test {
 
@@ -39,19 +39,19 @@ class FormsTest : public ::testing::Test {
 
   // The items of an extension list box, the items a text form yields, and
   // setting a list box's items.
-  static QStringList Items(const QListWidget* list) {
-    QStringList items;
-    for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
-    return items;
-  }
   static QStringList Of(std::string_view text) {
     QStringList items;
     for (const std::string& item : SplitExtensionList(text)) items << QString::fromStdString(item);
     return items;
   }
-  static void SetItems(QListWidget* list, const QStringList& items) {
-    list->clear();
-    list->addItems(items);
+  static QStringList Items(const vcl::TListBox* list) {
+    QStringList items;
+    for (int i = 0; i < list->Count(); ++i) items << QString::fromStdString(list->Item(i));
+    return items;
+  }
+  static void SetItems(vcl::TListBox* list, const QStringList& items) {
+    list->Clear();
+    for (const QString& item : items) list->Add(item.toStdString());
   }
 
   TempDir settings_dir;

@@ -4,8 +4,9 @@
 
 #include "core/errors.h"
 #include "tests/support/forms_fixture.h"
-#include "ui/Unit2.h"
 #include "ui/Unit3.h"
+#include "ui/forms/Unit2.h"
+#include "ui/qt/native.h"
 
 namespace zorvel::ui {
 namespace {
@@ -93,9 +94,9 @@ TEST_F(MainWindowTest, CaptionsStatesAndProperties) {
   EXPECT_EQ(Form1->Edit2->accessibleName(), Utf8("ファイル内容"));
   EXPECT_EQ(Form1->font().pixelSize(), 12);
   EXPECT_EQ(Form1->font().families().front(), Utf8("ＭＳ Ｐゴシック"));
-  EXPECT_EQ(Form2->windowTitle(), Utf8("Zorvel - 設定画面"));
+  EXPECT_EQ(qt::Widget(Form2)->windowTitle(), Utf8("Zorvel - 設定画面"));
   EXPECT_EQ(Form3->windowTitle(), Utf8("Zorvel - バージョン情報"));
-  EXPECT_FALSE(Form2->isVisible());
+  EXPECT_FALSE(qt::Widget(Form2)->isVisible());
   EXPECT_FALSE(Form3->isVisible());
 }
 

@@ -12,7 +12,7 @@
 #include "tests/support/capabilities.h"
 #include "tests/support/fixture_tree.h"
 #include "tests/support/forms_fixture.h"
-#include "ui/Unit2.h"
+#include "ui/forms/Unit2.h"
 
 namespace zorvel::ui {
 namespace {
@@ -114,7 +114,7 @@ TEST_F(ManyDeletionsTest, EmptiedFoldersGoUpToButNeverIncludingTheSearchedFolder
   SearchAndSelect({"x/y/z/deep", "x/keep/unselected", "w/only", "top"},
                   {"x/y/z/deep", "w/only", "top"});
   ASSERT_EQ(::symlink(root.Join("../outside").c_str(), root.Join("x/y/link").c_str()), 0);
-  Form2->CheckBox1->setChecked(true);
+  Form2->CheckBox1->SetChecked(true);
   dialogs.AnswerQuestions({kIdYesToAll});
   QTest::mouseClick(Form1->Button5, Qt::LeftButton);
   EXPECT_FALSE(Exists(root.Join("x/y/z")));
@@ -130,7 +130,7 @@ TEST_F(ManyDeletionsTest, EmptiedFoldersGoUpToButNeverIncludingTheSearchedFolder
 
 TEST_F(ManyDeletionsTest, TheSearchedFolderStaysWhenEverythingInItIsDeleted) {
   SearchAndSelect({"only/one", "two"}, {"only/one", "two"});
-  Form2->CheckBox1->setChecked(true);
+  Form2->CheckBox1->SetChecked(true);
   dialogs.AnswerQuestions({kIdYes, kIdYes});
   QTest::mouseClick(Form1->Button5, Qt::LeftButton);
   EXPECT_FALSE(Exists(root.Join("only")));  // also without すべてはい

@@ -5,7 +5,7 @@
 
 #include "tests/support/fixture_tree.h"
 #include "tests/support/forms_fixture.h"
-#include "ui/Unit2.h"
+#include "ui/forms/Unit2.h"
 #include "ui/preview.h"
 
 namespace zorvel::ui {
@@ -51,13 +51,13 @@ TEST_F(SelectionRulesTest, LongNamesByByteLength) {
   const std::string multi = kana + NameOfPathLength(256 - 180 + 60, 'm').substr(60);
   SearchFiles({NameOfPathLength(255, 'a'), NameOfPathLength(256, 'b'), multi, "short"});
   ASSERT_EQ(Form1->ListBox1->Count(), 4);
-  Form2->Edit1->setText("256");
+  Form2->Edit1->SetText("256");
   QTest::mouseClick(Form1->Button4, Qt::LeftButton);
   EXPECT_EQ(SelectedNames(), (std::vector<std::string>{NameOfPathLength(256, 'b'), multi}));
   EXPECT_EQ(Form1->Button4->text(), Utf8("長いファイル名を選択"));
   EXPECT_EQ(Form1->Edit2->text(), Utf8("2 ファイル選択／全 4 ファイル中"));
 
-  Form2->Edit1->setText("0");
+  Form2->Edit1->SetText("0");
   QTest::mouseClick(Form1->Button4, Qt::LeftButton);
   EXPECT_EQ(Selected().size(), 4u);
   EXPECT_TRUE(dialogs.shown().empty());
@@ -68,7 +68,7 @@ TEST_F(SelectionRulesTest, ABadThresholdClearsEveryFlagThenReportsIdle) {
   Form1->ListBox1->SetRangeSelected(0, 1, true);
   Form1->UpdateFileInfo();
   const QString panel = Form1->Edit2->text();
-  Form2->Edit1->setText("");
+  Form2->Edit1->SetText("");
   const std::size_t before = dialogs.shown().size();  // the threshold box's own report
   QTest::mouseClick(Form1->Button4, Qt::LeftButton);
   ASSERT_EQ(dialogs.shown().size(), before + 1);
@@ -80,7 +80,7 @@ TEST_F(SelectionRulesTest, ABadThresholdClearsEveryFlagThenReportsIdle) {
 }
 
 TEST_F(SelectionRulesTest, EmptyListWarningsDifferByRule) {
-  Form2->Edit1->setText("256");
+  Form2->Edit1->SetText("256");
   QTest::mouseClick(Form1->Button4, Qt::LeftButton);
   EXPECT_EQ(Form1->Button4->text(), Utf8("長いファイル名のみ選択"));  // never busy
   QTest::mouseClick(Form1->Button6, Qt::LeftButton);
@@ -157,7 +157,7 @@ TEST_F(SelectionRulesTest, CancelDuringThePassKeepsWhatWasDone) {
   std::vector<std::string> names;
   for (int i = 0; i < 10; ++i) names.push_back("f" + std::to_string(i));
   SearchFiles(names);
-  Form2->Edit1->setText("0");
+  Form2->Edit1->SetText("0");
   int yields = 0;
   // Count yields through the cancel button's enabled state being polled is
   // not visible; press cancel when the pass has set its first flag instead.
@@ -190,7 +190,7 @@ TEST_F(SelectionRulesTest, AClickDuringAPassIsNeverUndoneByRowsGatheredBeforeIt)
       {"select all, plain click", [] { Form1->Button9->click(); }, false, false, 0, Qt::NoModifier},
       {"long names, Ctrl-click on a row reached",
        [] {
-         Form2->Edit1->setText("0");
+         Form2->Edit1->SetText("0");
          Form1->Button4->click();
        },
        false, false, 2, Qt::ControlModifier},
@@ -255,7 +255,7 @@ TEST_F(SelectionRulesTest, ARuleClickedDuringCtrlAKeepsItsResultForTheRowsReache
   for (int i = 0; i < 40; ++i) names.push_back("f" + std::to_string(100 + i));
   SearchFiles(names);
   FileListModel::SetFlushIntervalMs(250);
-  Form2->Edit1->setText("9999");  // the long-name rule selects nothing
+  Form2->Edit1->SetText("9999");  // the long-name rule selects nothing
   bool clicked = false;
   QObject::connect(Form1->ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, Form1,
                    [&](const QItemSelection& selected) {
@@ -302,7 +302,7 @@ TEST_F(SelectionRulesTest, TheCurrentEntryIsScrolledToTheTop) {
   Form1->ListBox1->setCurrentIndex(Form1->ListBox1->list()->index(120));
   Form1->ListBox1->SetTopIndex(0);
   QApplication::processEvents();
-  Form2->Edit1->setText("256");
+  Form2->Edit1->SetText("256");
   QTest::mouseClick(Form1->Button4, Qt::LeftButton);
   QApplication::processEvents();
   EXPECT_EQ(Form1->ListBox1->TopIndex(), 120);  // the current entry, not the selected one

@@ -14,8 +14,8 @@
 #include "tests/support/capabilities.h"
 #include "tests/support/fixture_tree.h"
 #include "tests/support/forms_fixture.h"
-#include "ui/Unit2.h"
 #include "ui/Unit3.h"
+#include "ui/forms/Unit2.h"
 
 namespace zorvel::ui {
 namespace {
@@ -42,7 +42,7 @@ class SettingsFileTest : public test::FormsTest {
   void ExpectDefaults() {
     EXPECT_TRUE(Form1->Edit1->text().isEmpty());
     EXPECT_FALSE(Form1->CheckBox1->isChecked());
-    EXPECT_EQ(Form2->Edit1->text(), "256");
+    EXPECT_EQ(Form2->Edit1->Text(), "256");
     EXPECT_EQ(Items(Form2->ListBox1), Of(kDefaultImageExtensions));
     EXPECT_EQ(Items(Form2->ListBox2), Of(kDefaultMusicExtensions));
     EXPECT_EQ(Items(Form2->ListBox3), Of(kDefaultVideoExtensions));
@@ -75,22 +75,21 @@ TEST_F(SettingsFileTest, TheFirstCloseWritesTheFileTheNextStartReadsBack) {
                 "\nMusicExtentionList=" + std::string(kDefaultMusicExtensions) +
                 "\nMovieExtentionList=" + std::string(kDefaultVideoExtensions) +
                 "\nRemoveEmptyFolders=0\n");
-  EXPECT_FALSE(Form2->CheckBox1->isChecked());
+  EXPECT_FALSE(Form2->CheckBox1->Checked());
   Form1->Edit1->setText(Utf8("/データ/"));
   Form1->CheckBox1->setChecked(true);
-  Form2->CheckBox1->setChecked(true);
-  Form2->Edit1->setText("1000");
-  Form2->ListBox1->clear();
-  Form2->ListBox1->addItems({".tar.gz", ".png"});
+  Form2->CheckBox1->SetChecked(true);
+  Form2->Edit1->SetText("1000");
+  SetItems(Form2->ListBox1, {".tar.gz", ".png"});
   EXPECT_TRUE(CloseMainWindow());
   DestroyForms();
   Start();
   EXPECT_TRUE(dialogs.shown().empty());
   EXPECT_EQ(Form1->Edit1->text(), Utf8("/データ/"));
   EXPECT_TRUE(Form1->CheckBox1->isChecked());
-  EXPECT_EQ(Form2->Edit1->text(), "1000");  // longer than the typing limit, kept whole
+  EXPECT_EQ(Form2->Edit1->Text(), "1000");  // longer than the typing limit, kept whole
   EXPECT_EQ(Items(Form2->ListBox1), (QStringList{".tar", ".gz", ".png"}));
-  EXPECT_TRUE(Form2->CheckBox1->isChecked());
+  EXPECT_TRUE(Form2->CheckBox1->Checked());
 }
 
 TEST_F(SettingsFileTest, AForeignFileAsksFirstAndNoDiscardsIt) {
@@ -149,14 +148,14 @@ TEST_F(SettingsFileTest, StoredListsThresholdAndMissingSections) {
   EXPECT_TRUE(Items(Form2->ListBox1).isEmpty());
   EXPECT_EQ(Items(Form2->ListBox2), QStringList{""});
   EXPECT_EQ(Items(Form2->ListBox3), Of(kDefaultVideoExtensions));
-  EXPECT_EQ(Form2->Edit1->text(), "1000");
+  EXPECT_EQ(Form2->Edit1->Text(), "1000");
 }
 
 TEST_F(SettingsFileTest, ABadStoredThresholdIsReportedAndTheListsStillLoad) {
   WriteFile(SettingsFile(), "[FileOperation]\nFileNameNum=abc\nMusicExtentionList=.x.y\n");
   Start();
   EXPECT_EQ(dialogs.Texts(), std::vector<QString>{Utf8("'abc' は整数ではありません.")});
-  EXPECT_EQ(Form2->Edit1->text(), "abc");
+  EXPECT_EQ(Form2->Edit1->Text(), "abc");
   EXPECT_EQ(Items(Form2->ListBox2), (QStringList{".x", ".y"}));
   EXPECT_EQ(Items(Form2->ListBox1), Of(kDefaultImageExtensions));
 }
@@ -164,7 +163,7 @@ TEST_F(SettingsFileTest, ABadStoredThresholdIsReportedAndTheListsStillLoad) {
 TEST_F(SettingsFileTest, ANegativeStoredThresholdBecomesZero) {
   WriteFile(SettingsFile(), "[FileOperation]\nFileNameNum=-7\n");
   Start();
-  EXPECT_EQ(Form2->Edit1->text(), "0");
+  EXPECT_EQ(Form2->Edit1->Text(), "0");
   EXPECT_TRUE(dialogs.shown().empty());
 }
 

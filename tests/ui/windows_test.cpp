@@ -12,8 +12,9 @@
 
 #include "tests/support/fixture_tree.h"
 #include "tests/support/forms_fixture.h"
-#include "ui/Unit2.h"
 #include "ui/Unit3.h"
+#include "ui/forms/Unit2.h"
+#include "ui/qt/native.h"
 #include "ui/windows.h"
 
 namespace zorvel::ui {
@@ -21,7 +22,7 @@ namespace {
 
 class WindowsTest : public test::FormsTest {
  protected:
-  static std::vector<QWidget*> Windows() { return {Form1, Form2, Form3}; }
+  static std::vector<QWidget*> Windows() { return {Form1, qt::Widget(Form2), Form3}; }
 
   // A label is as large as its text; a word-wrapped one as high as its lines.
   static void ExpectWhole(const QLabel* label) {
@@ -69,23 +70,23 @@ TEST_F(WindowsTest, EnterElsewhereDoesNothing) {
   EXPECT_EQ(Form1->ListBox1->Count(), 0);
   EXPECT_EQ(Form1->Edit2->text(), QString());
 
-  const int items = Form2->ListBox1->count();
-  Form2->Edit3->setText("jpg");
-  for (QWidget* target :
-       std::initializer_list<QWidget*>{Form2->Edit3, Form2->Edit1, Form2->ListBox1}) {
+  const int items = Form2->ListBox1->Count();
+  qt::Widget(Form2->Edit3)->setText("jpg");
+  for (QWidget* target : std::initializer_list<QWidget*>{
+           qt::Widget(Form2->Edit3), qt::Widget(Form2->Edit1), qt::Widget(Form2->ListBox1)}) {
     QTest::keyClick(target, Qt::Key_Return);
   }
-  EXPECT_EQ(Form2->ListBox1->count(), items);
-  EXPECT_EQ(Form2->Edit3->text(), "jpg");
+  EXPECT_EQ(Form2->ListBox1->Count(), items);
+  EXPECT_EQ(qt::Widget(Form2->Edit3)->text(), "jpg");
   EXPECT_TRUE(dialogs.shown().empty());
 }
 
 // Escape, wherever the focus is, closes neither the settings window nor the
 // version window; their close button and close box do.
 TEST_F(WindowsTest, EscapeClosesNeitherDialog) {
-  const std::pair<QDialog*, QWidget*> cases[] = {{Form2, Form2->Edit3},
-                                                 {Form2, Form2->ListBox2},
-                                                 {Form2, Form2->Button1},
+  const std::pair<QDialog*, QWidget*> cases[] = {{qt::Widget(Form2), qt::Widget(Form2->Edit3)},
+                                                 {qt::Widget(Form2), qt::Widget(Form2->ListBox2)},
+                                                 {qt::Widget(Form2), qt::Widget(Form2->Button1)},
                                                  {Form3, Form3->Button1},
                                                  {Form3, Form3}};
   for (const auto& [dialog, target] : cases) {
@@ -134,7 +135,7 @@ TEST_F(WindowsTest, AWindowKeepsItsDesignedPlaceWhereItFitsElseMovesOntoTheScree
   // The windows themselves, on this screen.
   const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
   const std::pair<QWidget*, QPoint> windows[] = {
-      {Form1, {206, 109}}, {Form2, {222, 163}}, {Form3, {572, 207}}};
+      {Form1, {206, 109}}, {qt::Widget(Form2), {222, 163}}, {Form3, {572, 207}}};
   for (const auto& [window, designed] : windows) {
     SCOPED_TRACE(window->windowTitle().toStdString());
     EXPECT_EQ(window->pos(), FittedPosition(designed, window->size() + kDesignedFrame, available));
@@ -168,27 +169,27 @@ TEST_F(WindowsTest, ScreenReadersReadEachValueWithItsCaptionAndTellTheListsApart
     QWidget* control;
     const char* name;
   } settings[] = {
-      {Form2->ListBox1, "画像ファイル"},
-      {Form2->Edit3, "画像ファイルに追加する拡張子"},
-      {Form2->Button3, "画像ファイルの拡張子を追加"},
-      {Form2->Button4, "画像ファイルの拡張子を削除"},
-      {Form2->ListBox2, "音楽ファイル"},
-      {Form2->Edit4, "音楽ファイルに追加する拡張子"},
-      {Form2->Button5, "音楽ファイルの拡張子を追加"},
-      {Form2->Button6, "音楽ファイルの拡張子を削除"},
-      {Form2->ListBox3, "動画ファイル"},
-      {Form2->Edit5, "動画ファイルに追加する拡張子"},
-      {Form2->Button7, "動画ファイルの拡張子を追加"},
-      {Form2->Button8, "動画ファイルの拡張子を削除"},
-      {Form2->Edit1, "長いファイル名"},
+      {qt::Widget(Form2->ListBox1), "画像ファイル"},
+      {qt::Widget(Form2->Edit3), "画像ファイルに追加する拡張子"},
+      {qt::Widget(Form2->Button3), "画像ファイルの拡張子を追加"},
+      {qt::Widget(Form2->Button4), "画像ファイルの拡張子を削除"},
+      {qt::Widget(Form2->ListBox2), "音楽ファイル"},
+      {qt::Widget(Form2->Edit4), "音楽ファイルに追加する拡張子"},
+      {qt::Widget(Form2->Button5), "音楽ファイルの拡張子を追加"},
+      {qt::Widget(Form2->Button6), "音楽ファイルの拡張子を削除"},
+      {qt::Widget(Form2->ListBox3), "動画ファイル"},
+      {qt::Widget(Form2->Edit5), "動画ファイルに追加する拡張子"},
+      {qt::Widget(Form2->Button7), "動画ファイルの拡張子を追加"},
+      {qt::Widget(Form2->Button8), "動画ファイルの拡張子を削除"},
+      {qt::Widget(Form2->Edit1), "長いファイル名"},
   };
   for (const auto& c : settings) {
     EXPECT_EQ(QAccessible::queryAccessibleInterface(c.control)->text(QAccessible::Name),
               Utf8(c.name));
   }
   // The buttons still show their designed captions.
-  EXPECT_EQ(Form2->Button7->text(), Utf8("追加"));
-  EXPECT_EQ(Form2->Button8->text(), Utf8("削除"));
+  EXPECT_EQ(qt::Widget(Form2->Button7)->text(), Utf8("追加"));
+  EXPECT_EQ(qt::Widget(Form2->Button8)->text(), Utf8("削除"));
 }
 
 // In every window each label holds its whole text and overlaps nothing beside

@@ -1,0 +1,33 @@
+#include "tests/support/scripted_vcl_dialogs.h"
+
+namespace zorvel::test {
+
+ScriptedVclDialogs::ScriptedVclDialogs() { vcl::SetDialogs(this); }
+
+ScriptedVclDialogs::~ScriptedVclDialogs() { vcl::SetDialogs(nullptr); }
+
+std::vector<std::string> ScriptedVclDialogs::Texts() const {
+  std::vector<std::string> texts;
+  for (const vcl::MessageRequest& r : shown_) texts.push_back(r.text);
+  return texts;
+}
+
+int ScriptedVclDialogs::ShowMessage(const vcl::MessageRequest& request) {
+  shown_.push_back(request);
+  if (on_show_) on_show_(request);
+  if (!request.yes_no) return vcl::kIdOk;
+  if (answers_.empty()) return vcl::kIdYes;
+  const int answer = answers_.front();
+  answers_.pop_front();
+  return answer;
+}
+
+std::optional<std::string> ScriptedVclDialogs::ChooseFolder(vcl::TForm*, std::string_view title,
+                                                            std::string_view start) {
+  ++folder_dialogs_;
+  last_folder_title_ = title;
+  last_folder_start_ = start;
+  return folder_;
+}
+
+}  // namespace zorvel::test

@@ -1,0 +1,40 @@
+#include "ui/forms/yield.h"
+
+#include <chrono>
+#include <optional>
+
+#include "ui/vcl/forms.h"
+
+namespace zorvel::ui {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int yield_interval_ms = 10;
+std::optional<Clock::time_point> last_yield;
+// Reading the clock costs more than a step of the tightest loops, so it is
+// read only every kStepsPerClockRead calls.
+constexpr int kStepsPerClockRead = 64;
+int steps_since_clock_read = 0;
+
+}  // namespace
+
+bool YieldDue() {
+  if (yield_interval_ms <= 0 || !last_yield) return true;
+  if (steps_since_clock_read + 1 < kStepsPerClockRead) return false;
+  return Clock::now() - *last_yield >= std::chrono::milliseconds(yield_interval_ms);
+}
+
+void Yield() {
+  const bool due = YieldDue();
+  if (++steps_since_clock_read >= kStepsPerClockRead) steps_since_clock_read = 0;
+  if (!due) return;
+  vcl::ProcessMessages();
+  last_yield = Clock::now();
+  steps_since_clock_read = 0;
+}
+
+void SetYieldIntervalMs(int ms) { yield_interval_ms = ms; }
+
+}  // namespace zorvel::ui

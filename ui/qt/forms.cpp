@@ -1,0 +1,133 @@
+// The layer's form and application calls on Qt Widgets.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <deque>
+
+#include "ui/anchors.h"
+#include "ui/app.h"
+#include "ui/qt/native.h"
+#include "ui/windows.h"
+
+namespace zorvel::vcl {
+
+using qt::FromQt;
+using qt::ToQt;
+using qt::Widget;
+
+namespace {
+
+constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                         Qt::WindowCloseButtonHint | Qt::WindowTitleHint |
+                                         Qt::CustomizeWindowHint;
+
+class FormWindow : public QDialog {
+ public:
+  explicit FormWindow(TForm* form) : QDialog(nullptr), form_(form) {
+    setFont(ui::WindowFont());
+    setWindowFlags(kDialogFlags);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    // No cancel button: Escape does not close the form.
+    if (event->matches(QKeySequence::Cancel)) {
+      event->accept();
+      return;
+    }
+    QDialog::keyPressEvent(event);
+  }
+
+  void closeEvent(QCloseEvent* event) override {
+    if (form_->OnClose) {
+      event->ignore();
+      form_->OnClose();
+      return;
+    }
+    QDialog::closeEvent(event);
+  }
+
+ private:
+  TForm* form_;
+};
+
+}  // namespace
+
+TForm::TForm() : TWinControl(nullptr, new Native{new FormWindow(this)}) {}
+
+TForm::~TForm() = default;
+
+std::string TForm::Caption() const { return FromQt(Widget(this)->windowTitle()); }
+void TForm::SetCaption(std::string_view caption) { Widget(this)->setWindowTitle(ToQt(caption)); }
+
+TBorderStyle TForm::BorderStyle() const {
+  return Widget(this)->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint)
+             ? TBorderStyle::bsDialog
+             : TBorderStyle::bsSizeable;
+}
+
+void TForm::SetBorderStyle(TBorderStyle style) {
+  QDialog* window = Widget(this);
+  if (style == TBorderStyle::bsDialog) {
+    window->setWindowFlags(kDialogFlags);
+    window->setFixedSize(window->size());
+  } else {
+    window->setWindowFlags(Qt::Window);
+    window->setMinimumSize(0, 0);
+    window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
+}
+
+int TForm::ClientWidth() const { return Widget(this)->width(); }
+int TForm::ClientHeight() const { return Widget(this)->height(); }
+
+void TForm::SetClientSize(int width, int height) {
+  QDialog* window = Widget(this);
+  if (BorderStyle() == TBorderStyle::bsDialog) {
+    window->setFixedSize(width, height);
+  } else {
+    window->resize(width, height);
+  }
+  // A hidden window gets its resize events only when shown: the anchored
+  // controls follow now, each parent before its children.
+  std::deque<QWidget*> parents = {window};
+  while (!parents.empty()) {
+    QWidget* parent = parents.front();
+    parents.pop_front();
+    for (QObject* child : parent->children()) {
+      if (auto* anchors = dynamic_cast<ui::AnchorLayout*>(child)) anchors->Apply();
+      if (child->isWidgetType()) parents.push_back(static_cast<QWidget*>(child));
+    }
+  }
+}
+
+void TForm::SetMinClientSize(int width, int height) { Widget(this)->setMinimumSize(width, height); }
+
+void TForm::SetDesignedPosition(int left, int top) {
+  QDialog* window = Widget(this);
+  ui::PlaceWindow(window, QPoint(left, top), window->size());
+}
+
+void TForm::SetTabOrder(const std::vector<TWinControl*>& order) {
+  for (std::size_t i = 1; i < order.size(); ++i)
+    QWidget::setTabOrder(Widget(order[i - 1]), Widget(order[i]));
+}
+
+void TForm::ShowModal() { Widget(this)->exec(); }
+
+void TForm::Show() { Widget(this)->show(); }
+
+void TForm::Close() { Widget(this)->close(); }
+
+void ProcessMessages() { QCoreApplication::processEvents(); }
+
+void Terminate() { QCoreApplication::exit(0); }
+
+int TitleBarTextWidth(std::string_view text) {
+  QFont font = QApplication::font();
+  font.setBold(true);
+  return QFontMetrics(font).horizontalAdvance(ToQt(text));
+}
+
+}  // namespace zorvel::vcl

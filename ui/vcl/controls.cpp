@@ -1,0 +1,25 @@
+// What every toolkit shares: a control's place among its parent's children
+// and the order in which a parent destroys them.
+#include "ui/vcl/controls.h"
+
+#include <algorithm>
+
+namespace zorvel::vcl {
+
+TControl::TControl(TWinControl* parent, Native* native) : parent_(parent), native_(native) {
+  if (parent_ != nullptr) parent_->children_.push_back(this);
+}
+
+TControl::~TControl() {
+  if (parent_ != nullptr) std::erase(parent_->children_, this);
+  ReleaseNative(native_);
+}
+
+TWinControl::TWinControl(TWinControl* parent, Native* native) : TControl(parent, native) {}
+
+TWinControl::~TWinControl() {
+  // Each child takes itself out of the list as it goes.
+  while (!children_.empty()) delete children_.back();
+}
+
+}  // namespace zorvel::vcl

@@ -1,0 +1,69 @@
+// The message boxes and the folder dialog, and the seam through which every
+// one of them passes: tests install a scripted Dialogs that records each box
+// and answers as the test chose. The toolkit supplies the real one.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zorvel::vcl {
+
+class TForm;
+
+// The answers a box returns.
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;  // a question dismissed without an answer
+inline constexpr int kIdAbort = 3;   // "中止": stop the whole deletion
+inline constexpr int kIdYes = 6;
+inline constexpr int kIdNo = 7;
+inline constexpr int kIdYesToAll = 10;  // "すべてはい": this file and every further one
+
+enum class BoxIcon { kNone, kWarning, kQuestion, kInformation, kStop };
+
+// One box as the program asks for it. Texts are UTF-8.
+struct MessageRequest {
+  std::string caption;
+  std::string text;
+  BoxIcon icon = BoxIcon::kNone;
+  // Yes and No, Yes the default; otherwise one OK.
+  bool yes_no = false;
+  // With yes_no: also "すべてはい" and "中止"; Escape and the close box answer
+  // No. Without it, Escape and the close box dismiss the question (kIdCancel).
+  bool yes_to_all = false;
+  // Text the user can scroll through and copy, behind the box's details
+  // button; none when empty.
+  std::string details;
+};
+
+// Everything modal the program shows, other than its own forms.
+//
+// The real boxes are application-modal, carry the icon and buttons the
+// request names (standard buttons in the user's language), show their text
+// as plain text; a box without icon (the plain message dialog) is centred and
+// wraps its text at half the screen's width.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // Shows the box and returns kIdOk for a box with one OK; for a question
+  // kIdYes or kIdNo, kIdYesToAll or kIdAbort (with yes_to_all), or kIdCancel
+  // when it was dismissed without an answer.
+  virtual int ShowMessage(const MessageRequest& request) = 0;
+  // The system's folder dialog for `owner` (none: no owner), titled `title`,
+  // folders only, opened on `start` (no folder preselected when empty).
+  // Returns the chosen folder as the system names it (UTF-8), or nothing
+  // when the user cancelled.
+  virtual std::optional<std::string> ChooseFolder(TForm* owner, std::string_view title,
+                                                  std::string_view start) = 0;
+};
+
+// The Dialogs in use: the toolkit's own unless a test installed another.
+Dialogs& CurrentDialogs();
+// Installs `dialogs` (not owned); nullptr restores the toolkit's own.
+void SetDialogs(Dialogs* dialogs);
+
+// The toolkit's real message boxes and folder dialog (defined by the
+// toolkit).
+Dialogs& NativeDialogs();
+
+}  // namespace zorvel::vcl

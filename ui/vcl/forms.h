@@ -1,0 +1,86 @@
+// The form (a top-level window) and the application-wide calls of the
+// toolkit: processing pending messages, ending the message loop, measuring a
+// caption. See ui/vcl/controls.h for what the layer is.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/vcl/controls.h"
+
+namespace zorvel::vcl {
+
+enum class TBorderStyle {
+  // A fixed client size; a close box only (no minimize, no maximize).
+  bsDialog,
+  // Resizable down to its minimum client size; minimize and maximize boxes.
+  bsSizeable,
+};
+
+// A top-level window, created hidden, in the windows' font.
+//
+// In every form Enter (either key) clicks the push button that has the
+// focus, as Space does, and nothing else; no button is a default button.
+// Escape never closes a form: none has a cancel button.
+class TForm : public TWinControl {
+ public:
+  TForm();
+  ~TForm() override;
+
+  // The title bar's text.
+  std::string Caption() const;
+  void SetCaption(std::string_view caption);
+
+  // bsDialog (the default) or bsSizeable; set before the form is first shown.
+  TBorderStyle BorderStyle() const;
+  void SetBorderStyle(TBorderStyle style);
+
+  // The client area's size: the outer size less the frame and the title bar.
+  int ClientWidth() const;
+  int ClientHeight() const;
+  void SetClientSize(int width, int height);
+  // The smallest client size the user can resize a bsSizeable form to.
+  void SetMinClientSize(int width, int height);
+
+  // Where the outer window's top-left corner goes, in screen pixels: there
+  // when the whole window fits on the available area of the screen under
+  // that point, otherwise moved as little as needed so that all of it does
+  // (a window larger than that area keeps its top-left corner inside). Takes
+  // effect at once, for the current client size.
+  void SetDesignedPosition(int left, int top);
+
+  // The order Tab moves the focus in, through the whole form, wrapping
+  // around; controls without a tab stop are passed over. Controls not named
+  // follow in the order they were created.
+  void SetTabOrder(const std::vector<TWinControl*>& order);
+
+  // Shows the form and returns when it closes (Close(), its close box). The
+  // program's other windows take no input meanwhile; the messages of the
+  // whole program keep being processed.
+  void ShowModal();
+  // Shows the form, not modal, and returns at once.
+  void Show();
+  // Asks the form to close, as its close box does: with OnClose set, runs it
+  // and the form stays open; without, the form is hidden, ending ShowModal().
+  void Close();
+
+  // The user or the system asked to close the form (close box, Alt+F4, the
+  // window manager). When set, the form does not close by itself: the
+  // handler decides (the main window ends the program from it).
+  TNotifyEvent OnClose;
+};
+
+// Processes the messages waiting for the program's windows (input, paints,
+// timers), then returns; never waits for new ones.
+void ProcessMessages();
+
+// Ends the program's message loop: the program ends once the handler that
+// is running returns.
+void Terminate();
+
+// The width in pixels of `text` in the font the title bar uses, made bold;
+// a form too narrow for it cuts its caption short.
+int TitleBarTextWidth(std::string_view text);
+
+}  // namespace zorvel::vcl
