@@ -47,6 +47,11 @@ HFONT WindowFont(bool bold) {
   return font;
 }
 
+void Attach(TControl* control) {
+  control->native()->owner = control;
+  ::SetWindowLongPtrW(control->native()->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
+}
+
 TControl* ControlOf(HWND hwnd) {
   return hwnd == nullptr ? nullptr
                          : reinterpret_cast<TControl*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
@@ -264,20 +269,6 @@ using win32::WindowText;
 
 // ---- TControl ----
 
-TControl::TControl(TWinControl* parent, Native* native) : parent_(parent), native_(native) {
-  native_->owner = this;
-  ::SetWindowLongPtrW(native_->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  if (parent_ != nullptr) parent_->children_.push_back(this);
-}
-
-TControl::~TControl() {
-  if (parent_ != nullptr) {
-    auto& siblings = parent_->children_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-  }
-  ReleaseNative(native_);
-}
-
 void TControl::ReleaseNative(Native* native) {
   if (native == nullptr) return;
   if (native->hwnd != nullptr) {
@@ -339,12 +330,6 @@ void TControl::SetBold(bool bold) {
 
 // ---- TWinControl ----
 
-TWinControl::TWinControl(TWinControl* parent, Native* native) : TControl(parent, native) {}
-
-TWinControl::~TWinControl() {
-  while (!children_.empty()) delete children_.back();
-}
-
 void TWinControl::SetFocus() { ::SetFocus(native()->hwnd); }
 bool TWinControl::Focused() const { return ::GetFocus() == native()->hwnd; }
 
@@ -362,7 +347,9 @@ void TWinControl::SetTabStop(bool stop) {
 TEdit::TEdit(TWinControl* parent)
     : TWinControl(parent,
                   win32::NewChild(NativeKind::kEdit, parent, L"EDIT",
-                                  WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT, WS_EX_CLIENTEDGE)) {}
+                                  WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT, WS_EX_CLIENTEDGE)) {
+  win32::Attach(this);
+}
 
 std::string TEdit::Text() const { return WindowText(native()->hwnd); }
 
@@ -397,7 +384,9 @@ void TEdit::SetReadOnly(bool read_only) {
 
 TButton::TButton(TWinControl* parent)
     : TWinControl(parent, win32::NewChild(NativeKind::kButton, parent, L"BUTTON",
-                                          WS_TABSTOP | BS_PUSHBUTTON)) {}
+                                          WS_TABSTOP | BS_PUSHBUTTON)) {
+  win32::Attach(this);
+}
 
 std::string TButton::Caption() const { return WindowText(native()->hwnd); }
 void TButton::SetCaption(std::string_view caption) {
@@ -414,7 +403,9 @@ void TButton::Click() {
 
 TCheckBox::TCheckBox(TWinControl* parent)
     : TWinControl(parent, win32::NewChild(NativeKind::kCheckBox, parent, L"BUTTON",
-                                          WS_TABSTOP | BS_AUTOCHECKBOX)) {}
+                                          WS_TABSTOP | BS_AUTOCHECKBOX)) {
+  win32::Attach(this);
+}
 
 std::string TCheckBox::Caption() const { return WindowText(native()->hwnd); }
 void TCheckBox::SetCaption(std::string_view caption) {
@@ -435,7 +426,9 @@ constexpr DWORD kListStyle = WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGR
 
 TListBox::TListBox(TWinControl* parent)
     : TWinControl(parent, win32::NewChild(NativeKind::kListBox, parent, L"LISTBOX", kListStyle,
-                                          WS_EX_CLIENTEDGE)) {}
+                                          WS_EX_CLIENTEDGE)) {
+  win32::Attach(this);
+}
 
 int TListBox::Count() const {
   return static_cast<int>(::SendMessageW(native()->hwnd, LB_GETCOUNT, 0, 0));
@@ -526,7 +519,9 @@ void TListBox::SetItemIndex(int index) {
 
 TLabel::TLabel(TWinControl* parent)
     : TControl(parent, win32::NewChild(NativeKind::kLabel, parent, L"STATIC",
-                                       SS_LEFT | SS_NOPREFIX | SS_LEFTNOWORDWRAP)) {}
+                                       SS_LEFT | SS_NOPREFIX | SS_LEFTNOWORDWRAP)) {
+  win32::Attach(this);
+}
 
 std::string TLabel::Caption() const { return WindowText(native()->hwnd); }
 
@@ -553,7 +548,9 @@ void TLabel::SetWordWrap(bool wrap) {
 // reach their events; it draws its frame and caption itself (ContainerProc).
 TGroupBox::TGroupBox(TWinControl* parent)
     : TWinControl(parent, win32::NewChild(NativeKind::kGroupBox, parent, win32::ContainerClass(), 0,
-                                          WS_EX_CONTROLPARENT)) {}
+                                          WS_EX_CONTROLPARENT)) {
+  win32::Attach(this);
+}
 
 std::string TGroupBox::Caption() const { return WindowText(native()->hwnd); }
 void TGroupBox::SetCaption(std::string_view caption) {

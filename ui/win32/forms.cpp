@@ -69,7 +69,7 @@ bool PreTranslate(MSG* message) {
 
 }  // namespace win32
 
-TForm::TForm() : TWinControl(nullptr, NewForm()) {}
+TForm::TForm() : TWinControl(nullptr, NewForm()) { win32::Attach(this); }
 
 TForm::~TForm() = default;
 

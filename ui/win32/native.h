@@ -52,6 +52,10 @@ HFONT WindowFont(bool bold);
 // notifications of the controls they hold to those controls' events.
 const wchar_t* ContainerClass();
 
+// Makes the control's window lead back to it (ControlOf): every toolkit
+// constructor calls it.
+void Attach(TControl* control);
+
 // The control whose window is `hwnd`, or null.
 TControl* ControlOf(HWND hwnd);
 
