@@ -1,0 +1,561 @@
+// The controls of the control layer as Win32 controls: EDIT, BUTTON,
+// LISTBOX and STATIC windows, and a container window of our own for forms and
+// group boxes, which routes its children's notifications to their events.
+#include <algorithm>
+#include <utility>
+
+#include "ui/win32/native.h"
+
+namespace zorvel::vcl {
+
+namespace win32 {
+
+std::wstring Wide(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int units =
+      ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(std::max(units, 0)), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), units);
+  return out;
+}
+
+std::string Utf8(const wchar_t* text, std::size_t length) {
+  if (length == 0) return {};
+  const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0,
+                                          nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), out.data(), bytes, nullptr,
+                        nullptr);
+  return out;
+}
+
+std::string Utf8(const std::wstring& text) { return Utf8(text.data(), text.size()); }
+
+HFONT WindowFont(bool bold) {
+  static HFONT fonts[2] = {};
+  HFONT& font = fonts[bold ? 1 : 0];
+  if (font == nullptr) {
+    LOGFONTW spec{};
+    spec.lfHeight = -12;
+    spec.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    spec.lfCharSet = SHIFTJIS_CHARSET;
+    spec.lfQuality = DEFAULT_QUALITY;
+    // "ＭＳ Ｐゴシック"
+    ::lstrcpynW(spec.lfFaceName, L"\xFF2D\xFF33 \xFF30\x30B4\x30B7\x30C3\x30AF", LF_FACESIZE);
+    font = ::CreateFontIndirectW(&spec);
+  }
+  return font;
+}
+
+void Attach(TControl* control) {
+  control->native()->owner = control;
+  ::SetWindowLongPtrW(control->native()->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
+}
+
+TControl* ControlOf(HWND hwnd) {
+  return hwnd == nullptr ? nullptr
+                         : reinterpret_cast<TControl*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+std::string WindowText(HWND hwnd) {
+  const int length = ::GetWindowTextLengthW(hwnd);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int got = ::GetWindowTextW(hwnd, text.data(), length + 1);
+  return Utf8(text.data(), static_cast<std::size_t>(std::max(got, 0)));
+}
+
+namespace {
+
+HINSTANCE Instance() { return ::GetModuleHandleW(nullptr); }
+
+// A notification of a child: its control's event.
+void Notify(HWND child, WORD code) {
+  TControl* control = ControlOf(child);
+  if (control == nullptr) return;
+  TNotifyEvent event;
+  switch (control->native()->kind) {
+    case NativeKind::kButton:
+      if (code == BN_CLICKED) event = static_cast<TButton*>(control)->OnClick;
+      break;
+    case NativeKind::kCheckBox:
+      if (code == BN_CLICKED) event = static_cast<TCheckBox*>(control)->OnClick;
+      break;
+    case NativeKind::kEdit:
+      if (code == EN_CHANGE) event = static_cast<TEdit*>(control)->OnChange;
+      break;
+    case NativeKind::kListBox:
+      if (code == LBN_SELCHANGE) event = static_cast<TListBox*>(control)->OnClick;
+      break;
+    default:
+      break;
+  }
+  // A copy runs: the handler may replace the control's event.
+  if (event) event();
+}
+
+// A group box's etched frame, its caption on the frame line at the left.
+void PaintGroupBox(HWND hwnd, bool bold) {
+  PAINTSTRUCT paint;
+  const HDC dc = ::BeginPaint(hwnd, &paint);
+  RECT client;
+  ::GetClientRect(hwnd, &client);
+  const HGDIOBJ old = ::SelectObject(dc, WindowFont(bold));
+  const std::wstring caption = Wide(WindowText(hwnd));
+  SIZE text{};
+  ::GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
+  RECT frame = client;
+  frame.top += text.cy / 2;
+  ::DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+  if (!caption.empty()) {
+    RECT room{8, 0, 8 + text.cx + 4, text.cy};
+    ::FillRect(dc, &room, ::GetSysColorBrush(COLOR_BTNFACE));
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
+    ::TextOutW(dc, 10, 0, caption.c_str(), static_cast<int>(caption.size()));
+  }
+  ::SelectObject(dc, old);
+  ::EndPaint(hwnd, &paint);
+}
+
+LRESULT CALLBACK ContainerProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  TControl* self = ControlOf(hwnd);
+  switch (message) {
+    case WM_COMMAND:
+      if (lparam != 0) Notify(reinterpret_cast<HWND>(lparam), HIWORD(wparam));
+      return 0;
+    case WM_SIZE:
+      if (self != nullptr) ApplyAnchors(static_cast<TWinControl*>(self));
+      break;
+    case WM_CLOSE:
+      if (self != nullptr && self->native()->kind == NativeKind::kForm) {
+        static_cast<TForm*>(self)->Close();
+        return 0;
+      }
+      break;
+    case WM_GETMINMAXINFO:
+      if (self != nullptr && self->native()->kind == NativeKind::kForm &&
+          self->native()->min_client_width > 0) {
+        RECT frame{0, 0, self->native()->min_client_width, self->native()->min_client_height};
+        ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtrW(hwnd, GWL_STYLE)),
+                             FALSE, static_cast<DWORD>(::GetWindowLongPtrW(hwnd, GWL_EXSTYLE)));
+        auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+        info->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
+        return 0;
+      }
+      break;
+    case WM_PAINT:
+      if (self != nullptr && self->native()->kind == NativeKind::kGroupBox) {
+        PaintGroupBox(hwnd, self->native()->bold);
+        return 0;
+      }
+      break;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+      // Labels, check boxes and group frames on the window's background.
+      const HDC dc = reinterpret_cast<HDC>(wparam);
+      ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
+      ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
+      return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
+    }
+    default:
+      break;
+  }
+  return ::DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+int next_id = 100;
+
+// A child window of `parent`'s container, in the windows' font.
+HWND CreateChild(TWinControl* parent, const wchar_t* window_class, DWORD style, DWORD ex_style) {
+  const HWND owner = parent->native()->hwnd;
+  const HWND hwnd = ::CreateWindowExW(
+      ex_style, window_class, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, owner,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(next_id++)), Instance(), nullptr);
+  ::SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont(false)), FALSE);
+  return hwnd;
+}
+
+TControl::Native* MakeNative(NativeKind kind, HWND hwnd) {
+  auto* native = new TControl::Native{};
+  native->kind = kind;
+  native->hwnd = hwnd;
+  return native;
+}
+
+TControl::Native* NewChild(NativeKind kind, TWinControl* parent, const wchar_t* window_class,
+                           DWORD style, DWORD ex_style = 0) {
+  return MakeNative(kind, CreateChild(parent, window_class, style, ex_style));
+}
+
+// The size `text` takes in the label's font: one line, or wrapped at `width`.
+SIZE MeasureText(HWND hwnd, const std::wstring& text, bool bold, int width) {
+  const HDC dc = ::GetDC(hwnd);
+  const HGDIOBJ old = ::SelectObject(dc, WindowFont(bold));
+  RECT rect{0, 0, width > 0 ? width : 0, 0};
+  UINT format = DT_CALCRECT | DT_NOPREFIX | DT_LEFT | DT_TOP;
+  format |= width > 0 ? DT_WORDBREAK : DT_SINGLELINE;
+  ::DrawTextW(dc, text.empty() ? L" " : text.c_str(), -1, &rect, format);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(hwnd, dc);
+  if (text.empty()) rect.right = 0;
+  return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// A label sized to its text, its left and top kept.
+void FitLabel(TControl* label, int designed_width, int designed_height) {
+  TControl::Native* native = label->native();
+  const std::wstring text = Wide(WindowText(native->hwnd));
+  const TBounds now = label->Bounds();
+  SIZE size;
+  if (native->word_wrap) {
+    const int width = designed_width > 0 ? designed_width : now.width;
+    size = MeasureText(native->hwnd, text, native->bold, std::max(width, 1));
+    size.cx = width;
+    size.cy = std::max<LONG>(size.cy, designed_height > 0 ? designed_height : now.height);
+  } else {
+    size = MeasureText(native->hwnd, text, native->bold, 0);
+  }
+  ::SetWindowPos(native->hwnd, nullptr, now.left, now.top, size.cx, size.cy,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+const wchar_t* ContainerClass() {
+  static const wchar_t* name = [] {
+    WNDCLASSEXW spec{};
+    spec.cbSize = sizeof spec;
+    spec.lpfnWndProc = ContainerProc;
+    spec.hInstance = Instance();
+    spec.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
+    spec.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    spec.lpszClassName = L"ZorvelContainer";
+    ::RegisterClassExW(&spec);
+    return L"ZorvelContainer";
+  }();
+  return name;
+}
+
+void ApplyAnchors(TWinControl* container) {
+  RECT client;
+  ::GetClientRect(container->native()->hwnd, &client);
+  for (TControl* child : container->Controls()) {
+    const TControl::Native* n = child->native();
+    if ((n->anchors & (akRight | akBottom)) == 0) continue;
+    TBounds b = child->Bounds();
+    if (n->anchors & akRight) {
+      if (n->anchors & akLeft) {
+        b.width = std::max(0, static_cast<int>(client.right) - b.left - n->right_gap);
+      } else {
+        b.left = static_cast<int>(client.right) - b.width - n->right_gap;
+      }
+    }
+    if (n->anchors & akBottom) {
+      if (n->anchors & akTop) {
+        b.height = std::max(0, static_cast<int>(client.bottom) - b.top - n->bottom_gap);
+      } else {
+        b.top = static_cast<int>(client.bottom) - b.height - n->bottom_gap;
+      }
+    }
+    ::SetWindowPos(n->hwnd, nullptr, b.left, b.top, b.width, b.height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+}  // namespace win32
+
+using win32::Wide;
+using win32::WindowText;
+
+// ---- TControl ----
+
+void TControl::ReleaseNative(Native* native) {
+  if (native == nullptr) return;
+  if (native->hwnd != nullptr) {
+    ::SetWindowLongPtrW(native->hwnd, GWLP_USERDATA, 0);
+    ::DestroyWindow(native->hwnd);
+  }
+  delete native;
+}
+
+void TControl::SetName(std::string_view name) { name_ = std::string(name); }
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  ::SetWindowPos(native_->hwnd, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (native_->kind == NativeKind::kLabel) win32::FitLabel(this, width, height);
+}
+
+TBounds TControl::Bounds() const {
+  RECT rect;
+  ::GetWindowRect(native_->hwnd, &rect);
+  const HWND parent = ::GetParent(native_->hwnd);
+  if (parent != nullptr && native_->kind != NativeKind::kForm) {
+    ::MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&rect), 2);
+  }
+  return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+void TControl::SetAnchors(TAnchors anchors) {
+  native_->anchors = anchors;
+  if (parent_ == nullptr) return;
+  RECT client;
+  ::GetClientRect(parent_->native()->hwnd, &client);
+  const TBounds b = Bounds();
+  native_->right_gap = static_cast<int>(client.right) - (b.left + b.width);
+  native_->bottom_gap = static_cast<int>(client.bottom) - (b.top + b.height);
+}
+
+bool TControl::Enabled() const { return ::IsWindowEnabled(native_->hwnd) != FALSE; }
+void TControl::SetEnabled(bool enabled) { ::EnableWindow(native_->hwnd, enabled ? TRUE : FALSE); }
+
+bool TControl::Visible() const { return native_->visible; }
+void TControl::SetVisible(bool visible) {
+  native_->visible = visible;
+  ::ShowWindow(native_->hwnd, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+std::string TControl::AccessibleName() const { return native_->accessible_name; }
+void TControl::SetAccessibleName(std::string_view name) {
+  native_->accessible_name = std::string(name);
+}
+
+bool TControl::Bold() const { return native_->bold; }
+void TControl::SetBold(bool bold) {
+  native_->bold = bold;
+  ::SendMessageW(native_->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(win32::WindowFont(bold)),
+                 TRUE);
+  ::InvalidateRect(native_->hwnd, nullptr, TRUE);
+  if (native_->kind == NativeKind::kLabel) win32::FitLabel(this, 0, 0);
+}
+
+// ---- TWinControl ----
+
+void TWinControl::SetFocus() { ::SetFocus(native()->hwnd); }
+bool TWinControl::Focused() const { return ::GetFocus() == native()->hwnd; }
+
+bool TWinControl::TabStop() const {
+  return (::GetWindowLongPtrW(native()->hwnd, GWL_STYLE) & WS_TABSTOP) != 0;
+}
+void TWinControl::SetTabStop(bool stop) {
+  LONG_PTR style = ::GetWindowLongPtrW(native()->hwnd, GWL_STYLE);
+  style = stop ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
+  ::SetWindowLongPtrW(native()->hwnd, GWL_STYLE, style);
+}
+
+// ---- TEdit ----
+
+TEdit::TEdit(TWinControl* parent)
+    : TWinControl(parent,
+                  win32::NewChild(NativeKind::kEdit, parent, L"EDIT",
+                                  WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT, WS_EX_CLIENTEDGE)) {
+  win32::Attach(this);
+}
+
+std::string TEdit::Text() const { return WindowText(native()->hwnd); }
+
+void TEdit::SetText(std::string_view text) {
+  if (Text() == text) return;
+  // The typing limit binds typing only: the system's limit is lifted while
+  // the program sets a longer text, then put back at the larger of the two.
+  const std::wstring wide = Wide(text);
+  ::SendMessageW(native()->hwnd, EM_SETLIMITTEXT, 0, 0);
+  ::SetWindowTextW(native()->hwnd, wide.c_str());
+  SetMaxLength(native()->max_length);
+}
+
+int TEdit::MaxLength() const { return native()->max_length; }
+
+void TEdit::SetMaxLength(int limit) {
+  native()->max_length = std::max(limit, 0);
+  const int length = ::GetWindowTextLengthW(native()->hwnd);
+  const WPARAM system_limit =
+      limit <= 0 ? 0 : static_cast<WPARAM>(std::max(limit, length));  // 0: the system's maximum
+  ::SendMessageW(native()->hwnd, EM_SETLIMITTEXT, system_limit, 0);
+}
+
+bool TEdit::ReadOnly() const {
+  return (::GetWindowLongPtrW(native()->hwnd, GWL_STYLE) & ES_READONLY) != 0;
+}
+void TEdit::SetReadOnly(bool read_only) {
+  ::SendMessageW(native()->hwnd, EM_SETREADONLY, read_only ? TRUE : FALSE, 0);
+}
+
+// ---- TButton ----
+
+TButton::TButton(TWinControl* parent)
+    : TWinControl(parent, win32::NewChild(NativeKind::kButton, parent, L"BUTTON",
+                                          WS_TABSTOP | BS_PUSHBUTTON)) {
+  win32::Attach(this);
+}
+
+std::string TButton::Caption() const { return WindowText(native()->hwnd); }
+void TButton::SetCaption(std::string_view caption) {
+  ::SetWindowTextW(native()->hwnd, Wide(caption).c_str());
+}
+
+void TButton::Click() {
+  if (!Enabled()) return;
+  const TNotifyEvent event = OnClick;
+  if (event) event();
+}
+
+// ---- TCheckBox ----
+
+TCheckBox::TCheckBox(TWinControl* parent)
+    : TWinControl(parent, win32::NewChild(NativeKind::kCheckBox, parent, L"BUTTON",
+                                          WS_TABSTOP | BS_AUTOCHECKBOX)) {
+  win32::Attach(this);
+}
+
+std::string TCheckBox::Caption() const { return WindowText(native()->hwnd); }
+void TCheckBox::SetCaption(std::string_view caption) {
+  ::SetWindowTextW(native()->hwnd, Wide(caption).c_str());
+}
+bool TCheckBox::Checked() const {
+  return ::SendMessageW(native()->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+void TCheckBox::SetChecked(bool checked) {
+  ::SendMessageW(native()->hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+// ---- TListBox ----
+
+namespace {
+constexpr DWORD kListStyle = WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
+}
+
+TListBox::TListBox(TWinControl* parent)
+    : TWinControl(parent, win32::NewChild(NativeKind::kListBox, parent, L"LISTBOX", kListStyle,
+                                          WS_EX_CLIENTEDGE)) {
+  win32::Attach(this);
+}
+
+int TListBox::Count() const {
+  return static_cast<int>(::SendMessageW(native()->hwnd, LB_GETCOUNT, 0, 0));
+}
+
+std::string TListBox::Item(int index) const {
+  const LRESULT length = ::SendMessageW(native()->hwnd, LB_GETTEXTLEN, index, 0);
+  if (length == LB_ERR) return {};
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const LRESULT got =
+      ::SendMessageW(native()->hwnd, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+  return win32::Utf8(text.data(), got == LB_ERR ? 0 : static_cast<std::size_t>(got));
+}
+
+void TListBox::Add(std::string_view item) {
+  const std::wstring wide = Wide(item);
+  ::SendMessageW(native()->hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+}
+
+void TListBox::Delete(int index) { ::SendMessageW(native()->hwnd, LB_DELETESTRING, index, 0); }
+void TListBox::Clear() { ::SendMessageW(native()->hwnd, LB_RESETCONTENT, 0, 0); }
+
+bool TListBox::MultiSelect() const { return native()->multi_select; }
+
+void TListBox::SetMultiSelect(bool multi) {
+  if (multi == native()->multi_select) return;
+  // A list box takes its selection style only when it is made: a new one
+  // takes the old one's place, items, bounds and tab position.
+  std::vector<std::wstring> items;
+  for (int i = 0; i < Count(); ++i) items.push_back(Wide(Item(i)));
+  const TBounds bounds = Bounds();
+  const HWND old = native()->hwnd;
+  const HWND parent = ::GetParent(old);
+  const HWND created = ::CreateWindowExW(
+      WS_EX_CLIENTEDGE, L"LISTBOX", L"",
+      WS_CHILD | (native()->visible ? WS_VISIBLE : 0) | kListStyle | (multi ? LBS_EXTENDEDSEL : 0),
+      bounds.left, bounds.top, bounds.width, bounds.height, parent,
+      reinterpret_cast<HMENU>(::GetWindowLongPtrW(old, GWLP_ID)), ::GetModuleHandleW(nullptr),
+      nullptr);
+  ::SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(win32::WindowFont(native()->bold)),
+                 FALSE);
+  ::SetWindowPos(created, old, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ::EnableWindow(created, ::IsWindowEnabled(old));
+  ::SetWindowLongPtrW(created, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  ::SetWindowLongPtrW(old, GWLP_USERDATA, 0);
+  ::DestroyWindow(old);
+  native()->hwnd = created;
+  native()->multi_select = multi;
+  for (const std::wstring& item : items)
+    ::SendMessageW(created, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+}
+
+bool TListBox::Selected(int index) const {
+  return ::SendMessageW(native()->hwnd, LB_GETSEL, index, 0) > 0;
+}
+
+void TListBox::SetSelected(int index, bool selected) {
+  if (native()->multi_select) {
+    ::SendMessageW(native()->hwnd, LB_SETSEL, selected ? TRUE : FALSE, index);
+  } else if (selected) {
+    ::SendMessageW(native()->hwnd, LB_SETCURSEL, index, 0);
+  } else if (ItemIndex() == index) {
+    ::SendMessageW(native()->hwnd, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  }
+}
+
+int TListBox::SelCount() const {
+  if (native()->multi_select)
+    return static_cast<int>(::SendMessageW(native()->hwnd, LB_GETSELCOUNT, 0, 0));
+  return ::SendMessageW(native()->hwnd, LB_GETCURSEL, 0, 0) == LB_ERR ? 0 : 1;
+}
+
+int TListBox::ItemIndex() const {
+  const UINT message = native()->multi_select ? LB_GETCARETINDEX : LB_GETCURSEL;
+  const LRESULT index = ::SendMessageW(native()->hwnd, message, 0, 0);
+  return index == LB_ERR || index >= Count() ? -1 : static_cast<int>(index);
+}
+
+void TListBox::SetItemIndex(int index) {
+  if (native()->multi_select) {
+    ::SendMessageW(native()->hwnd, LB_SETCARETINDEX, index, FALSE);
+  } else {
+    ::SendMessageW(native()->hwnd, LB_SETCURSEL, index, 0);
+  }
+}
+
+// ---- TLabel ----
+
+TLabel::TLabel(TWinControl* parent)
+    : TControl(parent, win32::NewChild(NativeKind::kLabel, parent, L"STATIC",
+                                       SS_LEFT | SS_NOPREFIX | SS_LEFTNOWORDWRAP)) {
+  win32::Attach(this);
+}
+
+std::string TLabel::Caption() const { return WindowText(native()->hwnd); }
+
+void TLabel::SetCaption(std::string_view caption) {
+  if (Caption() == caption) return;
+  ::SetWindowTextW(native()->hwnd, Wide(caption).c_str());
+  win32::FitLabel(this, 0, 0);
+}
+
+bool TLabel::WordWrap() const { return native()->word_wrap; }
+
+void TLabel::SetWordWrap(bool wrap) {
+  native()->word_wrap = wrap;
+  LONG_PTR style = ::GetWindowLongPtrW(native()->hwnd, GWL_STYLE);
+  style &= ~static_cast<LONG_PTR>(SS_LEFTNOWORDWRAP | SS_LEFT);
+  style |= wrap ? SS_LEFT : SS_LEFTNOWORDWRAP;
+  ::SetWindowLongPtrW(native()->hwnd, GWL_STYLE, style);
+  win32::FitLabel(this, 0, 0);
+}
+
+// ---- TGroupBox ----
+
+// A container of our own, so that the notifications of the controls it holds
+// reach their events; it draws its frame and caption itself (ContainerProc).
+TGroupBox::TGroupBox(TWinControl* parent)
+    : TWinControl(parent, win32::NewChild(NativeKind::kGroupBox, parent, win32::ContainerClass(), 0,
+                                          WS_EX_CONTROLPARENT)) {
+  win32::Attach(this);
+}
+
+std::string TGroupBox::Caption() const { return WindowText(native()->hwnd); }
+void TGroupBox::SetCaption(std::string_view caption) {
+  ::SetWindowTextW(native()->hwnd, Wide(caption).c_str());
+  ::InvalidateRect(native()->hwnd, nullptr, TRUE);
+}
+
+}  // namespace zorvel::vcl

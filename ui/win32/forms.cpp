@@ -1,0 +1,237 @@
+// Forms as top-level windows of the container class, their modal loop, and
+// the keys every form shares.
+#include <algorithm>
+
+#include "ui/win32/native.h"
+
+namespace zorvel::vcl {
+
+namespace {
+
+bool terminated = false;
+
+DWORD StyleOf(TBorderStyle border) {
+  return border == TBorderStyle::bsDialog ? WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN
+                                          : WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+}
+
+constexpr DWORD kExStyle = WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME;
+
+TControl::Native* NewForm() {
+  auto* native = new TControl::Native{};
+  native->kind = NativeKind::kForm;
+  native->visible = false;
+  native->hwnd = ::CreateWindowExW(
+      kExStyle, win32::ContainerClass(), L"", StyleOf(TBorderStyle::bsDialog), CW_USEDEFAULT,
+      CW_USEDEFAULT, 200, 100, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  ::SendMessageW(native->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(win32::WindowFont(false)),
+                 FALSE);
+  return native;
+}
+
+// The form the window `hwnd` belongs to, or null.
+TForm* FormOf(HWND hwnd) {
+  if (hwnd == nullptr) return nullptr;
+  TControl* control = win32::ControlOf(::GetAncestor(hwnd, GA_ROOT));
+  return control != nullptr && control->native()->kind == NativeKind::kForm
+             ? static_cast<TForm*>(control)
+             : nullptr;
+}
+
+void Dispatch(MSG* message) {
+  if (win32::PreTranslate(message)) return;
+  ::TranslateMessage(message);
+  ::DispatchMessageW(message);
+}
+
+}  // namespace
+
+namespace win32 {
+
+bool PreTranslate(MSG* message) {
+  TForm* form = FormOf(message->hwnd);
+  if (form == nullptr) return false;
+  if (message->message == WM_KEYDOWN &&
+      (message->wParam == VK_RETURN || message->wParam == VK_ESCAPE)) {
+    // Enter clicks the focused push button and nothing else; Escape closes
+    // nothing (no form has a cancel button).
+    if (message->wParam == VK_RETURN) {
+      TControl* focused = ControlOf(::GetFocus());
+      if (focused != nullptr && focused->native()->kind == NativeKind::kButton)
+        static_cast<TButton*>(focused)->Click();
+    }
+    return true;
+  }
+  if (message->message == WM_CHAR && (message->wParam == L'\r' || message->wParam == 27))
+    return true;
+  return ::IsDialogMessageW(form->native()->hwnd, message) != FALSE;
+}
+
+}  // namespace win32
+
+TForm::TForm() : TWinControl(nullptr, NewForm()) { win32::Attach(this); }
+
+TForm::~TForm() = default;
+
+std::string TForm::Caption() const { return win32::WindowText(native()->hwnd); }
+void TForm::SetCaption(std::string_view caption) {
+  ::SetWindowTextW(native()->hwnd, win32::Wide(caption).c_str());
+}
+
+TBorderStyle TForm::BorderStyle() const { return native()->border; }
+
+void TForm::SetBorderStyle(TBorderStyle style) {
+  const int width = ClientWidth();
+  const int height = ClientHeight();
+  native()->border = style;
+  ::SetWindowLongPtrW(native()->hwnd, GWL_STYLE, StyleOf(style));
+  ::SetWindowPos(native()->hwnd, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOACTIVATE);
+  SetClientSize(width, height);
+}
+
+int TForm::ClientWidth() const {
+  RECT client;
+  ::GetClientRect(native()->hwnd, &client);
+  return client.right;
+}
+
+int TForm::ClientHeight() const {
+  RECT client;
+  ::GetClientRect(native()->hwnd, &client);
+  return client.bottom;
+}
+
+void TForm::SetClientSize(int width, int height) {
+  RECT outer{0, 0, width, height};
+  ::AdjustWindowRectEx(&outer, static_cast<DWORD>(::GetWindowLongPtrW(native()->hwnd, GWL_STYLE)),
+                       FALSE, kExStyle);
+  ::SetWindowPos(native()->hwnd, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::SetMinClientSize(int width, int height) {
+  native()->min_client_width = width;
+  native()->min_client_height = height;
+}
+
+void TForm::SetDesignedPosition(int left, int top) {
+  RECT outer;
+  ::GetWindowRect(native()->hwnd, &outer);
+  const int width = outer.right - outer.left;
+  const int height = outer.bottom - outer.top;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  ::GetMonitorInfoW(::MonitorFromPoint(POINT{left, top}, MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT& area = monitor.rcWork;
+  // Moved as little as keeps all of it inside; the top-left corner (and the
+  // caption) stays inside when it is larger than the area.
+  int x = std::min<int>(left, area.right - width);
+  int y = std::min<int>(top, area.bottom - height);
+  x = std::max<int>(x, area.left);
+  y = std::max<int>(y, area.top);
+  ::SetWindowPos(native()->hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::SetTabOrder(const std::vector<TWinControl*>& order) {
+  // Tab follows the windows' order among siblings; a control in a group box
+  // moves its group box.
+  auto sibling_under = [](TWinControl* control, HWND parent) -> HWND {
+    HWND hwnd = control->native()->hwnd;
+    while (hwnd != nullptr && ::GetParent(hwnd) != parent) hwnd = ::GetParent(hwnd);
+    return hwnd;
+  };
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    const HWND previous = order[i - 1]->native()->hwnd;
+    const HWND parent = ::GetParent(order[i]->native()->hwnd);
+    const HWND after = sibling_under(order[i - 1], parent);
+    const HWND moved = order[i]->native()->hwnd;
+    if (after != nullptr && after != moved && previous != nullptr)
+      ::SetWindowPos(moved, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+}
+
+void TForm::ShowModal() {
+  const HWND self = native()->hwnd;
+  // The program's other windows take no input while the form is up.
+  std::vector<HWND> disabled;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM list) -> BOOL {
+        if (::IsWindowVisible(hwnd) && ::IsWindowEnabled(hwnd))
+          reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&disabled));
+  disabled.erase(std::remove(disabled.begin(), disabled.end(), self), disabled.end());
+  for (HWND hwnd : disabled) ::EnableWindow(hwnd, FALSE);
+
+  Show();
+  native()->modal_running = true;
+  MSG message;
+  while (native()->visible && !terminated) {
+    const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
+    if (got <= 0) {
+      terminated = true;
+      ::PostQuitMessage(static_cast<int>(message.wParam));
+      break;
+    }
+    Dispatch(&message);
+  }
+  native()->modal_running = false;
+  for (HWND hwnd : disabled) ::EnableWindow(hwnd, TRUE);
+  ::ShowWindow(self, SW_HIDE);
+  native()->visible = false;
+}
+
+void TForm::Show() {
+  native()->visible = true;
+  ::ShowWindow(native()->hwnd, SW_SHOW);
+  ::SetForegroundWindow(native()->hwnd);
+}
+
+void TForm::Close() {
+  if (OnClose) {
+    const TNotifyEvent event = OnClose;
+    event();
+    return;
+  }
+  native()->visible = false;
+  ::ShowWindow(native()->hwnd, SW_HIDE);
+}
+
+void ProcessMessages() {
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      terminated = true;
+      ::PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    Dispatch(&message);
+  }
+}
+
+void Terminate() {
+  terminated = true;
+  ::PostQuitMessage(0);
+}
+
+int TitleBarTextWidth(std::string_view text) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  metrics.lfCaptionFont.lfWeight = FW_BOLD;
+  const HFONT font = ::CreateFontIndirectW(&metrics.lfCaptionFont);
+  const HDC dc = ::GetDC(nullptr);
+  const HGDIOBJ old = ::SelectObject(dc, font);
+  const std::wstring wide = win32::Wide(text);
+  SIZE size{};
+  ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(nullptr, dc);
+  ::DeleteObject(font);
+  return size.cx;
+}
+
+}  // namespace zorvel::vcl

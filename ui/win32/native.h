@@ -1,0 +1,74 @@
+// What the Win32 toolkit keeps behind each control of the control layer, and
+// the helpers its parts share. Only ui/win32/ includes this.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "ui/vcl/controls.h"
+#include "ui/vcl/forms.h"
+
+namespace zorvel::vcl {
+
+enum class NativeKind { kForm, kGroupBox, kEdit, kButton, kCheckBox, kListBox, kLabel };
+
+struct TControl::Native {
+  NativeKind kind;
+  HWND hwnd = nullptr;  // the control's window (for a group box: its container)
+  TControl* owner = nullptr;
+  bool visible = true;
+  bool bold = false;
+  bool word_wrap = false;     // labels
+  bool multi_select = false;  // list boxes
+  int max_length = 0;         // edits: the typing limit, 0 for none
+  TAnchors anchors = akLeft | akTop;
+  // The distances to the parent's right and bottom edges when anchored.
+  int right_gap = 0;
+  int bottom_gap = 0;
+  std::string accessible_name;
+  // Forms.
+  TBorderStyle border = TBorderStyle::bsDialog;
+  int min_client_width = 0;
+  int min_client_height = 0;
+  bool modal_running = false;
+};
+
+namespace win32 {
+
+// UTF-8 and the UTF-16 of the W calls.
+std::wstring Wide(std::string_view utf8);
+std::string Utf8(const wchar_t* text, std::size_t length);
+std::string Utf8(const std::wstring& text);
+
+// The windows' font ("ＭＳ Ｐゴシック", 12 pixels), plain or bold.
+HFONT WindowFont(bool bold);
+
+// The window class of forms and group-box containers: routes the
+// notifications of the controls they hold to those controls' events.
+const wchar_t* ContainerClass();
+
+// Makes the control's window lead back to it (ControlOf): every toolkit
+// constructor calls it.
+void Attach(TControl* control);
+
+// The control whose window is `hwnd`, or null.
+TControl* ControlOf(HWND hwnd);
+
+// The text of a window as UTF-8.
+std::string WindowText(HWND hwnd);
+
+// Handles the keys every form shares before the window they go to sees them:
+// Tab between controls, Enter clicking the focused push button, Escape doing
+// nothing. True when the message was handled.
+bool PreTranslate(MSG* message);
+
+// Places the children of `container` that have anchors for its new size.
+void ApplyAnchors(TWinControl* container);
+
+}  // namespace win32
+}  // namespace zorvel::vcl
