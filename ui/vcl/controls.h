@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,7 @@
 namespace zorvel::vcl {
 
 class TWinControl;
+class TFileListBox;
 
 using TNotifyEvent = std::function<void()>;
 
@@ -319,16 +321,11 @@ class TFileListBox : public TWinControl {
   void SetLongestEntry(std::string_view entry);
 
   // The selection flags. SelCount() and FirstSelected() cost at most one pass
-  // over the selected ranges.
+  // over the selected ranges. A long loop sets them through a TSelectionPass.
   int SelCount() const;
   bool Selected(int row) const;
   // The first selected row, -1 when none.
   int FirstSelected() const;
-  // Sets the flags of every row in `runs` (inclusive [first, last] pairs,
-  // sorted and disjoint, within 0..Count()-1) to `selected`, the others
-  // unchanged, in one change whose cost follows the number of ranges, not
-  // of rows. Fires no OnClick.
-  void SetRunsSelected(const std::vector<std::pair<int, int>>& runs, bool selected);
   void SelectAll();
   void ClearSelection();
 
@@ -348,6 +345,36 @@ class TFileListBox : public TWinControl {
   TNotifyEvent OnClick;
   // A key pressed while the list has the focus, before the list handles it.
   TKeyEvent OnKeyDown;
+};
+
+// The selection flags one long loop sets (or clears) in the file list, row
+// after row in increasing order, shown while the loop runs: the rows marked
+// so far are handed to the list as ranges, each showing costing one pass over
+// the ranges, never a call per row. A change of the selection by the user in
+// the meantime is kept: the rows marked before it are shown before the
+// user's input is handled, and the pass goes on from the changed selection.
+// A pass begun while another runs (a rule clicked while Ctrl+A runs)
+// interrupts it the same way. Defined by the toolkit; fires no OnClick.
+class TSelectionPass {
+ public:
+  TSelectionPass(TFileListBox* list, bool selected);
+  // Shows every row marked.
+  ~TSelectionPass();
+  TSelectionPass(const TSelectionPass&) = delete;
+  TSelectionPass& operator=(const TSelectionPass&) = delete;
+
+  // Marks `row`, greater than every row marked before.
+  void Add(int row);
+  // Shows the rows marked so far.
+  void Apply();
+  // Apply() when the last showing is long enough ago (a few times a second):
+  // a pass of many scattered rows must not pay a showing at every yield.
+  void ApplyIfDue();
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
 };
 
 // A text on the window's background. Sized to its text: without word wrap

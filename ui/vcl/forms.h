@@ -79,6 +79,14 @@ void ProcessMessages();
 // is running returns.
 void Terminate();
 
+// A name of the file system, as the platform layer gives it (core/), made
+// text to show (UTF-8): on Linux its bytes decoded with the locale's
+// encoding, on Windows the UTF-8 it already is.
+std::string FileNameText(std::string_view name);
+// Text typed or shown (UTF-8) as the file system's name: the reverse of
+// FileNameText (Linux: the locale's encoding).
+std::string FileNameOfText(std::string_view text);
+
 // The width in pixels of `text` in the font the title bar uses, made bold;
 // a form too narrow for it cuts its caption short.
 int TitleBarTextWidth(std::string_view text);
