@@ -54,7 +54,7 @@ class ProgramSelection {
   FileListBox* box_;
 };
 
-FileListModel::FileListModel(QObject* parent) : QAbstractListModel(parent) { since_flush_.start(); }
+FileListModel::FileListModel(QObject* parent) : FileRowsModel(parent) { since_flush_.start(); }
 
 void FileListModel::SetFlushIntervalMs(int ms) { flush_interval_ms = ms; }
 
@@ -64,12 +64,27 @@ int FileListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(store_.size());
 }
 
-QVariant FileListModel::data(const QModelIndex& index, int role) const {
+QVariant FileRowsModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole)
     return {};
   if (!index.isValid() || index.row() >= rowCount()) return {};
-  const std::string_view text = store_.at(static_cast<std::size_t>(index.row()));
-  return Decoded(text);
+  return Decoded(EntryText(index.row()));
+}
+
+void FileRowsModel::MergeRows(const std::function<void()>& merge,
+                              const std::vector<std::uint32_t>& insert_before) {
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  merge();
+  const QModelIndexList before = persistentIndexList();
+  QModelIndexList after;
+  after.reserve(before.size());
+  for (const QModelIndex& index : before) {
+    const auto row =
+        EntryStore::RowAfterMerge(static_cast<std::size_t>(index.row()), insert_before);
+    after.push_back(createIndex(static_cast<int>(row), 0));
+  }
+  changePersistentIndexList(before, after);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void FileListModel::FlushIfDue() {
@@ -88,20 +103,8 @@ void FileListModel::Flush() {
     endInsertRows();
     return;
   }
-  // Merged entries land between existing rows: a layout change that moves the
-  // persistent indexes (current entry, selection) with their entries.
-  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-  store_.Merge(&insert_before_);
-  const QModelIndexList before = persistentIndexList();
-  QModelIndexList after;
-  after.reserve(before.size());
-  for (const QModelIndex& index : before) {
-    const auto row =
-        EntryStore::RowAfterMerge(static_cast<std::size_t>(index.row()), insert_before_);
-    after.push_back(createIndex(static_cast<int>(row), 0));
-  }
-  changePersistentIndexList(before, after);
-  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+  // Merged entries land between existing rows.
+  MergeRows([this] { store_.Merge(&insert_before_); }, insert_before_);
 }
 
 void FileListModel::Clear() {
@@ -112,7 +115,9 @@ void FileListModel::Clear() {
   since_flush_.restart();
 }
 
-FileListBox::FileListBox(QWidget* parent) : QListView(parent), model_(new FileListModel(this)) {
+FileListBox::FileListBox(QWidget* parent, FileRowsModel* rows)
+    : QListView(parent), model_(rows != nullptr ? rows : new FileListModel(this)) {
+  model_->setParent(this);
   setModel(model_);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setUniformItemSizes(true);
@@ -197,6 +202,12 @@ void FileListBox::SetSelection(const QItemSelection& rows, bool selected) {
 int FileListBox::CurrentRow() const {
   const QModelIndex current = currentIndex();
   return current.isValid() ? current.row() : -1;
+}
+
+void FileListBox::SetCurrentRow(int row) {
+  ProgramSelection program(this);
+  selectionModel()->setCurrentIndex(row >= 0 ? model_->index(row) : QModelIndex(),
+                                    QItemSelectionModel::NoUpdate);
 }
 
 int FileListBox::TopIndex() const {
@@ -300,7 +311,7 @@ void SelectionBatch::Apply() {
       top = shown_.last().top();
       shown_.removeLast();
     }
-    shown_.append(QItemSelectionRange(box_->list()->index(top), box_->list()->index(bottom)));
+    shown_.append(QItemSelectionRange(box_->rows()->index(top), box_->rows()->index(bottom)));
   }
   runs_.clear();
   box_->ShowPassSelection(shown_, selected_);

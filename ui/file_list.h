@@ -7,6 +7,7 @@
 #include <QItemSelection>
 #include <QListView>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,14 +18,37 @@ namespace zorvel::ui {
 
 class SelectionBatch;
 
-class FileListModel : public QAbstractListModel {
+// The rows a FileListBox shows: byte strings, decoded only when shown.
+class FileRowsModel : public QAbstractListModel {
+  Q_OBJECT
+
+ public:
+  using QAbstractListModel::QAbstractListModel;
+
+  QVariant data(const QModelIndex& index, int role) const override;
+
+  // The entry of `row` (0 <= row < rowCount()).
+  virtual std::string_view EntryText(int row) const = 0;
+  // The entry the rows are laid out wide enough for: the one with the most
+  // bytes.
+  virtual std::string_view LongestEntry() const = 0;
+
+ protected:
+  // Runs `merge`, which puts new rows among the rows shown (`insert_before`
+  // then holding, for each new row, how many old rows sort before it), as a
+  // layout change that moves the persistent indexes (current entry,
+  // selection) with their entries.
+  void MergeRows(const std::function<void()>& merge,
+                 const std::vector<std::uint32_t>& insert_before);
+};
+
+class FileListModel : public FileRowsModel {
   Q_OBJECT
 
  public:
   explicit FileListModel(QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-  QVariant data(const QModelIndex& index, int role) const override;
 
   // Adds an entry; it shows at its sorted place with the next flush. Throws
   // ListInsertError when the list cannot take it.
@@ -40,10 +64,12 @@ class FileListModel : public QAbstractListModel {
   // Removes every entry.
   void Clear();
 
-  std::string_view EntryText(int row) const { return store_.at(static_cast<std::size_t>(row)); }
+  std::string_view EntryText(int row) const override {
+    return store_.at(static_cast<std::size_t>(row));
+  }
   // The entry with the most bytes added since the last Clear(), shown or
   // pending.
-  std::string_view LongestEntry() const { return longest_; }
+  std::string_view LongestEntry() const override { return longest_; }
 
   // How often pending entries are shown during a search (tests use 0).
   static void SetFlushIntervalMs(int ms);
@@ -63,9 +89,12 @@ class FileListBox : public QListView {
   Q_OBJECT
 
  public:
-  explicit FileListBox(QWidget* parent = nullptr);
+  // Shows `rows` (owned from then on), or an empty FileListModel of its own.
+  explicit FileListBox(QWidget* parent = nullptr, FileRowsModel* rows = nullptr);
 
-  FileListModel* list() const { return model_; }
+  // The list's own FileListModel; null when it shows other rows.
+  FileListModel* list() const { return qobject_cast<FileListModel*>(model_); }
+  FileRowsModel* rows() const { return model_; }
   int Count() const { return model_->rowCount(); }
   std::string_view EntryText(int row) const { return model_->EntryText(row); }
 
@@ -91,6 +120,8 @@ class FileListBox : public QListView {
   void ShowPassSelection(const QItemSelection& rows, bool selected);
 
   int CurrentRow() const;
+  // Puts the focus mark on `row` (-1: none), changing no selection flag.
+  void SetCurrentRow(int row);
   int TopIndex() const;
   void SetTopIndex(int row);
 
@@ -102,6 +133,8 @@ class FileListBox : public QListView {
   // A painted row's text is `width` wide: widens the rows when it is wider
   // than they are.
   void NotePaintedWidth(int width);
+  // Lays the rows out again, later: the longest entry has changed.
+  void RelayoutRows() { scheduleDelayedItemsLayout(); }
 
  signals:
   // A change of the selection made by the user (mouse or keyboard); changes
@@ -129,7 +162,7 @@ class FileListBox : public QListView {
   // selection has changed since it was last read.
   const std::vector<std::pair<int, int>>& SelectedRuns() const;
 
-  FileListModel* model_;
+  FileRowsModel* model_;
   int program_changes_ = 0;
   int interruptions_ = 0;
   SelectionBatch* pass_ = nullptr;

@@ -3,15 +3,20 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 
 namespace zorvel::ui {
 
-PreviewOverlay::PreviewOverlay(QLineEdit* box) : QWidget(box), box_(box) {
+PreviewOverlay::PreviewOverlay(QWidget* box) : QWidget(box), box_(box) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setFocusPolicy(Qt::NoFocus);
   hide();
   box->installEventFilter(this);
-  connect(box, &QLineEdit::textChanged, this, &PreviewOverlay::Wipe);
+  if (auto* line = qobject_cast<QLineEdit*>(box)) {
+    connect(line, &QLineEdit::textChanged, this, &PreviewOverlay::Wipe);
+  } else if (auto* text = qobject_cast<QPlainTextEdit*>(box)) {
+    connect(text, &QPlainTextEdit::textChanged, this, &PreviewOverlay::Wipe);
+  }
 }
 
 QFont PreviewOverlay::PreviewFont() {

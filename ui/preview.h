@@ -6,15 +6,14 @@
 #include <QByteArray>
 #include <QWidget>
 
-class QLineEdit;
-
 namespace zorvel::ui {
 
 class PreviewOverlay : public QWidget {
   Q_OBJECT
 
  public:
-  explicit PreviewOverlay(QLineEdit* box);
+  // `box` is a QLineEdit or a QPlainTextEdit; the overlay is its child.
+  explicit PreviewOverlay(QWidget* box);
 
   // Draws `bytes` as one line at (1, 1) of the box, until the box next changes.
   void ShowBytes(const QByteArray& bytes);
@@ -33,7 +32,7 @@ class PreviewOverlay : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QLineEdit* box_;
+  QWidget* box_;
   QByteArray bytes_;
 };
 

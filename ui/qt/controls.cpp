@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "ui/anchors.h"
+#include "ui/app.h"
+#include "ui/preview.h"
 #include "ui/qt/native.h"
 #include "ui/windows.h"
 
@@ -52,11 +54,16 @@ QStyle* FramedStyle(QWidget* window) {
 
 // Anchored placement of a parent's children: one layout per parent, made at
 // the first anchored child, for the parent's size then.
-ui::AnchorLayout* AnchorsOf(QWidget* parent) {
+ui::AnchorLayout* ExistingAnchorsOf(QWidget* parent) {
   // AnchorLayout is no Q_OBJECT: findChild() cannot tell it apart.
   for (QObject* child : parent->children()) {
     if (auto* layout = dynamic_cast<ui::AnchorLayout*>(child)) return layout;
   }
+  return nullptr;
+}
+
+ui::AnchorLayout* AnchorsOf(QWidget* parent) {
+  if (ui::AnchorLayout* layout = ExistingAnchorsOf(parent)) return layout;
   return new ui::AnchorLayout(parent, parent->size());
 }
 
@@ -99,6 +106,8 @@ void TControl::SetAccessibleName(std::string_view name) {
   QWidget* widget = Widget(this);
   if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && !name.empty()) {
     ui::ShowAsValue(label, ToQt(name));
+    label->setFont(ui::ValueFont());
+    FitLabel(label);
   } else {
     widget->setAccessibleName(ToQt(name));
   }
@@ -112,6 +121,13 @@ void TControl::SetBold(bool bold) {
   widget->setFont(font);
   FitIfLabel(widget);
 }
+
+void TControl::SetFollows(TControl* leader, int gap) {
+  QWidget* widget = Widget(this);
+  AnchorsOf(widget->parentWidget())->Follow(widget, Widget(leader), gap);
+}
+
+void TControl::BringToFront() { Widget(this)->raise(); }
 
 void TWinControl::SetFocus() { Widget(this)->setFocus(); }
 bool TWinControl::Focused() const { return Widget(this)->hasFocus(); }
@@ -140,6 +156,37 @@ void TEdit::SetMaxLength(int limit) { Widget(this)->SetTypingLimit(limit); }
 
 bool TEdit::ReadOnly() const { return Widget(this)->isReadOnly(); }
 void TEdit::SetReadOnly(bool read_only) { Widget(this)->setReadOnly(read_only); }
+
+TMemo::TMemo(TWinControl* parent)
+    : TWinControl(parent, Make(new QPlainTextEdit(ParentWidget(parent)))) {
+  QPlainTextEdit* memo = Widget(this);
+  memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // The designed box is one line high: its text starts at the drawing's
+  // place, not below a margin.
+  memo->document()->setDocumentMargin(1);
+  new ui::PreviewOverlay(memo);
+}
+
+namespace {
+ui::PreviewOverlay* PreviewOf(const TMemo* memo) {
+  return Widget(memo)->findChild<ui::PreviewOverlay*>(QString(), Qt::FindDirectChildrenOnly);
+}
+}  // namespace
+
+std::string TMemo::Text() const { return FromQt(Widget(this)->toPlainText()); }
+void TMemo::SetText(std::string_view text) {
+  const QString shown = ToQt(text);
+  if (Widget(this)->toPlainText() != shown) Widget(this)->setPlainText(shown);
+}
+
+bool TMemo::ReadOnly() const { return Widget(this)->isReadOnly(); }
+void TMemo::SetReadOnly(bool read_only) { Widget(this)->setReadOnly(read_only); }
+
+void TMemo::DrawBytes(std::string_view bytes) {
+  PreviewOf(this)->ShowBytes(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+void TMemo::WipeBytes() { PreviewOf(this)->Wipe(); }
+std::string TMemo::DrawnBytes() const { return PreviewOf(this)->bytes().toStdString(); }
 
 TButton::TButton(TWinControl* parent)
     : TWinControl(parent, Make(new QPushButton(ParentWidget(parent)))) {
@@ -245,6 +292,114 @@ void TListBox::SetItemIndex(int index) {
   Widget(this)->setCurrentRow(index, QItemSelectionModel::NoUpdate);
 }
 
+namespace {
+
+// The file list's rows, read from the window logic's store as they are shown.
+class SourceRowsModel : public ui::FileRowsModel {
+ public:
+  explicit SourceRowsModel(QObject* parent) : ui::FileRowsModel(parent) {}
+
+  void SetSource(const TFileListSource* source) { source_ = source; }
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : rows_;
+  }
+  std::string_view EntryText(int row) const override { return source_->RowText(row); }
+  std::string_view LongestEntry() const override { return longest_; }
+  void SetLongestEntry(std::string_view entry) { longest_.assign(entry); }
+
+  void Inserted(const std::vector<std::uint32_t>& insert_before) {
+    const int rows = source_ != nullptr ? source_->RowCount() : 0;
+    if (rows == rows_) return;
+    if (rows_ == 0) {
+      beginInsertRows(QModelIndex(), 0, rows - 1);
+      rows_ = rows;
+      endInsertRows();
+      return;
+    }
+    MergeRows([&] { rows_ = rows; }, insert_before);
+  }
+  void Cleared() {
+    beginResetModel();
+    rows_ = 0;
+    longest_.clear();
+    endResetModel();
+  }
+
+ private:
+  const TFileListSource* source_ = nullptr;
+  int rows_ = 0;
+  std::string longest_;
+};
+
+SourceRowsModel* RowsOf(const TFileListBox* list) {
+  return static_cast<SourceRowsModel*>(Widget(list)->rows());
+}
+
+// The keys of the layer: letters and digits are their own codes in both.
+int LayerKey(int key) {
+  if (key == Qt::Key_Delete) return vkDelete;
+  if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) return key;
+  return 0;
+}
+
+TShiftState LayerShift(Qt::KeyboardModifiers modifiers) {
+  TShiftState shift = 0;
+  if (modifiers & Qt::ShiftModifier) shift |= ssShift;
+  if (modifiers & Qt::AltModifier) shift |= ssAlt;
+  if (modifiers & Qt::ControlModifier) shift |= ssCtrl;
+  return shift;
+}
+
+}  // namespace
+
+TFileListBox::TFileListBox(TWinControl* parent)
+    : TWinControl(parent,
+                  Make(new ui::FileListBox(ParentWidget(parent), new SourceRowsModel(nullptr)))) {
+  ui::FileListBox* list = Widget(this);
+  QObject::connect(list, &ui::FileListBox::UserSelectionChanged, list, [this] {
+    if (OnClick) OnClick();
+  });
+  QObject::connect(list, &ui::FileListBox::KeyDown, list,
+                   [this](int key, Qt::KeyboardModifiers modifiers) {
+                     if (OnKeyDown) OnKeyDown(LayerKey(key), LayerShift(modifiers));
+                   });
+}
+
+void TFileListBox::SetSource(const TFileListSource* source) { RowsOf(this)->SetSource(source); }
+int TFileListBox::Count() const { return Widget(this)->Count(); }
+void TFileListBox::RowsInserted(const std::vector<std::uint32_t>& insert_before) {
+  RowsOf(this)->Inserted(insert_before);
+}
+void TFileListBox::RowsCleared() { RowsOf(this)->Cleared(); }
+
+void TFileListBox::SetLongestEntry(std::string_view entry) {
+  RowsOf(this)->SetLongestEntry(entry);
+  Widget(this)->RelayoutRows();
+}
+
+int TFileListBox::SelCount() const { return Widget(this)->SelectedCount(); }
+bool TFileListBox::Selected(int row) const { return Widget(this)->IsSelected(row); }
+int TFileListBox::FirstSelected() const { return Widget(this)->FirstSelectedRow(); }
+void TFileListBox::SelectAll() { Widget(this)->SetRangeSelected(0, Count() - 1, true); }
+void TFileListBox::ClearSelection() { Widget(this)->ClearSelection(); }
+
+int TFileListBox::ItemIndex() const { return Widget(this)->CurrentRow(); }
+void TFileListBox::SetItemIndex(int row) { Widget(this)->SetCurrentRow(row); }
+int TFileListBox::TopIndex() const { return Widget(this)->TopIndex(); }
+void TFileListBox::SetTopIndex(int row) { Widget(this)->SetTopIndex(row); }
+
+struct TSelectionPass::Impl {
+  ui::SelectionBatch batch;
+};
+
+TSelectionPass::TSelectionPass(TFileListBox* list, bool selected)
+    : impl_(new Impl{ui::SelectionBatch(Widget(list), selected)}) {}
+TSelectionPass::~TSelectionPass() = default;
+void TSelectionPass::Add(int row) { impl_->batch.Add(row); }
+void TSelectionPass::Apply() { impl_->batch.Apply(); }
+void TSelectionPass::ApplyIfDue() { impl_->batch.ApplyIfDue(); }
+
 TLabel::TLabel(TWinControl* parent) : TControl(parent, Make(new QLabel(ParentWidget(parent)))) {}
 
 std::string TLabel::Caption() const { return FromQt(Widget(this)->text()); }
@@ -254,6 +409,9 @@ void TLabel::SetCaption(std::string_view caption) {
   if (label->text() == text) return;
   label->setText(text);
   FitLabel(label);
+  // A hidden window gets its resize events only when shown: what follows
+  // the label moves now.
+  if (ui::AnchorLayout* layout = ExistingAnchorsOf(label->parentWidget())) layout->Apply();
 }
 
 bool TLabel::WordWrap() const { return Widget(this)->wordWrap(); }

@@ -124,6 +124,9 @@ void ProcessMessages() { QCoreApplication::processEvents(); }
 
 void Terminate() { QCoreApplication::exit(0); }
 
+std::string FileNameText(std::string_view name) { return FromQt(ui::Decoded(name)); }
+std::string FileNameOfText(std::string_view text) { return ui::Encoded(ToQt(text)); }
+
 int TitleBarTextWidth(std::string_view text) {
   QFont font = QApplication::font();
   font.setBold(true);

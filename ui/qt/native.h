@@ -8,12 +8,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QString>
 #include <string>
 #include <string_view>
 
 #include "ui/controls.h"
+#include "ui/file_list.h"
 #include "ui/vcl/controls.h"
 #include "ui/vcl/forms.h"
 
@@ -33,6 +35,12 @@ inline std::string FromQt(const QString& text) { return text.toUtf8().toStdStrin
 inline QWidget* Widget(const vcl::TControl* control) { return control->native()->widget; }
 inline ui::LimitedEdit* Widget(const vcl::TEdit* edit) {
   return static_cast<ui::LimitedEdit*>(edit->native()->widget);
+}
+inline QPlainTextEdit* Widget(const vcl::TMemo* memo) {
+  return static_cast<QPlainTextEdit*>(memo->native()->widget);
+}
+inline ui::FileListBox* Widget(const vcl::TFileListBox* list) {
+  return static_cast<ui::FileListBox*>(list->native()->widget);
 }
 inline QPushButton* Widget(const vcl::TButton* button) {
   return static_cast<QPushButton*>(button->native()->widget);
