@@ -394,7 +394,7 @@ void TForm1::FormClose() {
   // write error keeps the window open.
   const ProfileFile ini(SettingsPath());
   // A path that holds no settings file is left alone, and the close goes on.
-  if (const QString refused = UnusableSettingsFileText(ini, true); !refused.isEmpty()) {
+  if (const std::string refused = UnusableSettingsFileText(ini, true); !refused.empty()) {
     ProgramMessageBox(refused, kMbWarning);
     return;
   }

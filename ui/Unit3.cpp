@@ -82,7 +82,7 @@ void TForm3::FormCreate() {
 
   // A file that is no settings file is neither read nor, at the close,
   // written: the program starts with its defaults and says so.
-  if (const QString refused = UnusableSettingsFileText(file, false); !refused.isEmpty()) {
+  if (const std::string refused = UnusableSettingsFileText(file, false); !refused.empty()) {
     ProgramMessageBox(refused, kMbWarning);
     ini = &defaults;
   }

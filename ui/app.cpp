@@ -23,20 +23,8 @@ namespace zorvel::ui {
 namespace {
 
 QChar decimal_symbol = QLatin1Char('.');
-std::string executable_path;
 
 }  // namespace
-
-std::string ExecutablePath() {
-  if (!executable_path.empty()) return executable_path;
-  // The kernel's bytes: a folder name that is not valid in the locale's
-  // encoding must not be lost on the way to the settings file's path.
-  return RunningExecutablePath();
-}
-
-void SetExecutablePath(const std::string& path) { executable_path = path; }
-
-std::string SettingsPath() { return ChooseSettingsFile(ExecutablePath(), UserConfigFolder()); }
 
 void CloseOnTerminationRequests(int fd) {
   if (fd < 0) return;
@@ -45,20 +33,6 @@ void CloseOnTerminationRequests(int fd) {
     TakeTerminationRequests(fd);
     Form1->close();
   });
-}
-
-QString UnusableSettingsFileText(const ProfileFile& file, bool saving) {
-  const ProfileFile::State state = file.Check();
-  if (state != ProfileFile::State::kNotAFile && state != ProfileFile::State::kTooLarge) return {};
-  QString text = QString::fromUtf8("設定ファイル「%1」は").arg(Decoded(file.path()));
-  text += state == ProfileFile::State::kNotAFile
-              ? QString::fromUtf8("通常のファイルではありません。")
-              : QString::fromUtf8("大きすぎるため（%1 バイトまで）、設定ファイルではありません。")
-                    .arg(ProfileFile::kMaxFileBytes);
-  text += saving
-              ? QString::fromUtf8("設定は保存しませんでした。")
-              : QString::fromUtf8("読み込まずに初期設定で起動します。このファイルは変更しません。");
-  return text;
 }
 
 QChar DecimalSymbol() { return decimal_symbol; }

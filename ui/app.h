@@ -7,13 +7,10 @@
 #include <QString>
 #include <string>
 
+#include "ui/forms/settings_file.h"
 #include "ui/forms/yield.h"
 
 class QApplication;
-
-namespace zorvel {
-class ProfileFile;
-}
 
 namespace zorvel::ui {
 
@@ -21,21 +18,9 @@ class TForm1;
 class TForm2;
 class TForm3;
 
-// The executable's full path in the file system's bytes (tests set their own),
-// and the settings file beside it.
-std::string ExecutablePath();
-void SetExecutablePath(const std::string& path);
-std::string SettingsPath();
-
 // Closes the main window, as its close box does, whenever a request to end
 // the program arrives on `fd` (WatchTerminationRequests); -1 watches nothing.
 void CloseOnTerminationRequests(int fd);
-
-// The warning shown when the settings path holds something that is not a
-// settings file (not a regular file, or far too large), which is then
-// neither read at start-up (`saving` false) nor written at the close
-// (`saving` true); empty when the file is missing or usable.
-QString UnusableSettingsFileText(const ProfileFile& file, bool saving);
 
 // The locale's decimal symbol, read once at start-up ("." when none).
 QChar DecimalSymbol();
