@@ -23,6 +23,7 @@
 #include "ui/anchors.h"
 #include "ui/app.h"
 #include "ui/forms/Unit2.h"
+#include "ui/forms/deletion_run.h"
 #include "ui/messages.h"
 #include "ui/preview.h"
 #include "ui/windows.h"
@@ -69,108 +70,7 @@ QString FormatFileTime(const Timestamp& time) {
   return ui::FormatFileTime(time, QLocale::system());
 }
 
-// The texts of the deletion's own refusals.
-QString NoFreeNameText() {
-  return Text(
-      "ファイル名を変更できませんでした。フォルダ内の1文字の名前（0～9、a～z）が"
-      "すべて使われているため、このファイルは削除できません。");
-}
-QString RefusedText() { return Text("このパスはファイルを指していないため、削除できません。"); }
-QString ReplacedText() {
-  return Text(
-      "検索フォルダが検索の後で別のフォルダに置き換えられたため、このファイルは削除"
-      "できません。もう一度ファイル検索を行ってください。");
-}
-
-// A number with its thousands grouped by ",".
-QString Grouped(long long n) {
-  QString digits = QString::number(n);
-  for (int i = digits.size() - 3; i > (digits.startsWith('-') ? 1 : 0); i -= 3)
-    digits.insert(i, QLatin1Char(','));
-  return digits;
-}
-
 }  // namespace
-
-// How a deletion asks and reports. One file: the designed question and a box
-// for each outcome. Several files: the question also offers "すべてはい" and
-// "中止"; after "すべてはい" nothing more is asked or shown, and every outcome
-// is gathered for one summary at the end.
-class DeletionRun : public DeletionPrompt {
- public:
-  explicit DeletionRun(bool several) : several_(several) {}
-
-  // The entry the next outcome belongs to.
-  void Begin(std::string_view path) { path_ = path; }
-
-  bool Confirm(std::string_view path) override {
-    if (yes_to_all_) return true;
-    const QString text =
-        Text("次のファイルを削除します。よろしいですか？") + QStringLiteral("\n\n") + Decoded(path);
-    if (!several_) return ProgramMessageBox(text, kMbQuestion) == kIdYes;
-    switch (DeletionQuestion(text)) {
-      case kIdYes:
-        return true;
-      case kIdYesToAll:
-        yes_to_all_ = true;
-        return true;
-      case kIdAbort:
-        stop_ = true;
-        return false;
-      default:
-        return false;
-    }
-  }
-  void Deleted() override {
-    ++deleted_;
-    std::string folder;
-    std::string name;
-    // Entries come in list order, so a folder's files follow each other.
-    if (SplitEntryPath(NativePathSyntax(), path_, &folder, &name) &&
-        (emptied_.empty() || emptied_.back() != folder)) {
-      emptied_.push_back(std::move(folder));
-    }
-    if (!yes_to_all_) ProgramMessageBox(Text("削除しました。"), kMbInformation);
-  }
-  void Failed(const SysResult& failure) override { Report(SystemErrorMessage(failure.native)); }
-  void NoFreeName() override { Report(NoFreeNameText()); }
-  void Refused() override { Report(RefusedText()); }
-  void SearchedFolderReplaced() override { Report(ReplacedText()); }
-
-  bool stop_requested() const { return stop_; }
-  bool yes_to_all() const { return yes_to_all_; }
-  const std::vector<std::string>& folders_of_deleted_files() const { return emptied_; }
-
-  // The summary of a deletion in which "すべてはい" was given.
-  void ShowSummary(std::size_t folders_removed) const {
-    QString text = Grouped(deleted_) + Text(" 個のファイルを削除しました。");
-    if (folders_removed > 0) {
-      text += Text("\n空になったフォルダを ") + Grouped(static_cast<long long>(folders_removed)) +
-              Text(" 個削除しました。");
-    }
-    if (!failures_.isEmpty()) {
-      text += Text("\n") + Grouped(failures_.size()) +
-              Text(" 個のファイルは削除できませんでした。詳細に一覧があります。");
-    }
-    ProgramInformationWithDetails(text, failures_.join(QLatin1Char('\n')));
-  }
-
- private:
-  // A failure is shown at once until "すべてはい", and always listed for the
-  // summary with its path.
-  void Report(const QString& reason) {
-    failures_ << Decoded(path_) + Text("\n    ") + reason;
-    if (!yes_to_all_) ShowPlainMessage(reason);
-  }
-
-  bool several_;
-  bool yes_to_all_ = false;
-  bool stop_ = false;
-  long long deleted_ = 0;
-  std::string path_;
-  std::vector<std::string> emptied_;
-  QStringList failures_;
-};
 
 QString FormatFileTime(const Timestamp& time, const QLocale& locale) {
   const QDateTime local = QDateTime::fromSecsSinceEpoch(time.seconds).toLocalTime();
@@ -473,7 +373,8 @@ void TForm1::Button5Click() {
     QElapsedTimer since_progress;
     int visited = 0;
     auto show_progress = [&] {
-      SetControlText(Edit2, Text("削除中 ") + Grouped(visited) + Text(" / ") + Grouped(selected));
+      SetControlText(Edit2, Text("削除中 ") + QString::fromStdString(GroupedNumber(visited)) +
+                                Text(" / ") + QString::fromStdString(GroupedNumber(selected)));
       since_progress.start();
     };
     show_progress();

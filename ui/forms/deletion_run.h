@@ -1,0 +1,57 @@
+// How a deletion from the file list asks and reports, written once for every
+// toolkit. One file: the designed question and a box for each outcome.
+// Several files: the question also offers "すべてはい" and "中止"; after
+// "すべてはい" nothing more is asked or shown, and every outcome is gathered
+// for one summary at the end.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/deletion.h"
+
+namespace zorvel::ui {
+
+// `n` with its thousands grouped by "," ("-1,234").
+std::string GroupedNumber(long long n);
+
+class DeletionRun : public DeletionPrompt {
+ public:
+  explicit DeletionRun(bool several) : several_(several) {}
+
+  // The entry the next outcome belongs to.
+  void Begin(std::string_view path) { path_ = path; }
+
+  bool Confirm(std::string_view path) override;
+  void Deleted() override;
+  void Failed(const SysResult& failure) override;
+  void NoFreeName() override;
+  void Refused() override;
+  void SearchedFolderReplaced() override;
+
+  bool stop_requested() const { return stop_; }
+  bool yes_to_all() const { return yes_to_all_; }
+  // The folders of the files deleted, each once, in list order.
+  const std::vector<std::string>& folders_of_deleted_files() const { return emptied_; }
+
+  // The summary of a deletion in which "すべてはい" was given, counting
+  // `folders_removed` emptied folders.
+  void ShowSummary(std::size_t folders_removed) const;
+
+ private:
+  // A failure is shown at once until "すべてはい", and always listed for the
+  // summary with its path.
+  void Report(const std::string& reason);
+
+  bool several_;
+  bool yes_to_all_ = false;
+  bool stop_ = false;
+  long long deleted_ = 0;
+  std::string path_;
+  std::vector<std::string> emptied_;
+  std::vector<std::string> failures_;
+};
+
+}  // namespace zorvel::ui
