@@ -3,6 +3,7 @@
 // caption. See ui/vcl/controls.h for what the layer is.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +87,11 @@ std::string FileNameText(std::string_view name);
 // Text typed or shown (UTF-8) as the file system's name: the reverse of
 // FileNameText (Linux: the locale's encoding).
 std::string FileNameOfText(std::string_view text);
+
+// A file time (`seconds` since 1970-01-01 UTC) as the information panel
+// shows it, in the user's time zone: the user's locale's short date, a
+// space, and its time with seconds.
+std::string FileTimeText(std::int64_t seconds);
 
 // The width in pixels of `text` in the font the title bar uses, made bold;
 // a form too narrow for it cuts its caption short.
