@@ -251,5 +251,17 @@ TEST(FileNameTextTest, AJapaneseNameRoundTrips) {
   }
 }
 
+// Whatever the locale and the time zone (whole minutes away from UTC), the
+// text ends in the seconds and holds the date before the time.
+TEST(FileTimeTextTest, TheTimeHasItsSeconds) {
+  for (std::int64_t seconds : {std::int64_t{1'700'000'007}, std::int64_t{1'234'567'859}}) {
+    const std::string text = FileTimeText(seconds);
+    SCOPED_TRACE(text);
+    const std::string tail = std::to_string(seconds % 60);
+    EXPECT_EQ(text.substr(text.size() - 2), tail);
+    EXPECT_NE(text.find(' '), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace zorvel::vcl

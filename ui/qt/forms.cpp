@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <deque>
 
+#include "ui/Unit1.h"
 #include "ui/anchors.h"
 #include "ui/app.h"
 #include "ui/qt/native.h"
@@ -126,6 +127,10 @@ void Terminate() { QCoreApplication::exit(0); }
 
 std::string FileNameText(std::string_view name) { return FromQt(ui::Decoded(name)); }
 std::string FileNameOfText(std::string_view text) { return ui::Encoded(ToQt(text)); }
+
+std::string FileTimeText(std::int64_t seconds) {
+  return FromQt(ui::FormatFileTime(Timestamp{seconds, 0}, QLocale::system()));
+}
 
 int TitleBarTextWidth(std::string_view text) {
   QFont font = QApplication::font();
