@@ -273,13 +273,14 @@ SelectionBatch::~SelectionBatch() {
   box_->EndPass(outer_);
 }
 
-void SelectionBatch::Add(int row) {
-  if (first_ >= 0 && row == last_ + 1) {
-    last_ = row;
+void SelectionBatch::AddRun(int first, int last) {
+  if (first_ >= 0 && first == last_ + 1) {
+    last_ = last;
     return;
   }
   CloseRun();
-  first_ = last_ = row;
+  first_ = first;
+  last_ = last;
 }
 
 void SelectionBatch::CloseRun() {

@@ -187,7 +187,9 @@ class SelectionBatch {
   SelectionBatch& operator=(const SelectionBatch&) = delete;
 
   // Marks `row`; rows are marked in increasing order.
-  void Add(int row);
+  void Add(int row) { AddRun(row, row); }
+  // Marks rows first..last (inclusive), after every row marked before.
+  void AddRun(int first, int last);
   // Shows the rows marked so far.
   void Apply();
   // Apply(), when the last one is long enough ago: each costs a pass over

@@ -381,6 +381,10 @@ void TFileListBox::SetLongestEntry(std::string_view entry) {
 int TFileListBox::SelCount() const { return Widget(this)->SelectedCount(); }
 bool TFileListBox::Selected(int row) const { return Widget(this)->IsSelected(row); }
 int TFileListBox::FirstSelected() const { return Widget(this)->FirstSelectedRow(); }
+void TFileListBox::SetRunsSelected(const std::vector<std::pair<int, int>>& runs, bool selected) {
+  ui::SelectionBatch batch(Widget(this), selected);
+  for (const auto& [first, last] : runs) batch.AddRun(first, last);
+}
 void TFileListBox::SelectAll() { Widget(this)->SetRangeSelected(0, Count() - 1, true); }
 void TFileListBox::ClearSelection() { Widget(this)->ClearSelection(); }
 

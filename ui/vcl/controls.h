@@ -321,11 +321,17 @@ class TFileListBox : public TWinControl {
   void SetLongestEntry(std::string_view entry);
 
   // The selection flags. SelCount() and FirstSelected() cost at most one pass
-  // over the selected ranges. A long loop sets them through a TSelectionPass.
+  // over the selected ranges. A long loop sets them through a TSelectionPass,
+  // which shows the rows gathered so far a few times a second.
   int SelCount() const;
   bool Selected(int row) const;
   // The first selected row, -1 when none.
   int FirstSelected() const;
+  // Sets the flags of every row in `runs` (inclusive [first, last] pairs,
+  // sorted and disjoint, within 0..Count()-1) to `selected`, the others
+  // unchanged, in one change whose cost follows the number of ranges, not
+  // of rows. Fires no OnClick.
+  void SetRunsSelected(const std::vector<std::pair<int, int>>& runs, bool selected);
   void SelectAll();
   void ClearSelection();
 
