@@ -271,6 +271,15 @@ using win32::WindowText;
 
 void TControl::ReleaseNative(Native* native) {
   if (native == nullptr) return;
+  // A control that goes leaves its form's tab order.
+  if (native->owner != nullptr && native->kind != NativeKind::kForm) {
+    if (TControl* root = win32::ControlOf(::GetAncestor(native->hwnd, GA_ROOT));
+        root != nullptr && root->native()->kind == NativeKind::kForm) {
+      std::erase_if(root->native()->tab_pairs, [&](const auto& pair) {
+        return pair.first == native->owner || pair.second == native->owner;
+      });
+    }
+  }
   if (native->hwnd != nullptr) {
     ::SetWindowLongPtrW(native->hwnd, GWLP_USERDATA, 0);
     ::DestroyWindow(native->hwnd);

@@ -9,6 +9,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "ui/vcl/controls.h"
 #include "ui/vcl/forms.h"
@@ -36,6 +38,9 @@ struct TControl::Native {
   int min_client_width = 0;
   int min_client_height = 0;
   bool modal_running = false;
+  // The tab order's pairs as SetTabOrder gave them: each second control
+  // follows the first.
+  std::vector<std::pair<TWinControl*, TWinControl*>> tab_pairs;
 };
 
 namespace win32 {
