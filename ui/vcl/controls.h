@@ -1,5 +1,6 @@
 // The controls the windows are made of, as the window logic sees them: an
-// edit, a button, a check box, a list box, a label, a group box (the form is
+// edit, a memo (with the drawing of a file's first bytes over it), a button,
+// a check box, a list box, the file list, a label, a group box (the form is
 // in ui/vcl/forms.h). The window logic (ui/forms/) is written once against
 // these classes; each toolkit (ui/qt/, ui/win32/) defines their members on its
 // own controls, and a program links exactly one toolkit.
@@ -15,6 +16,7 @@
 // messages.h), so an exception never reaches the toolkit.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,6 +27,15 @@ namespace zorvel::vcl {
 class TWinControl;
 
 using TNotifyEvent = std::function<void()>;
+
+// The keys the window logic acts on, as virtual-key codes (a letter is its
+// upper-case ASCII code), and the modifiers held with them.
+inline constexpr int vkDelete = 0x2E;
+inline constexpr int vkA = 'A';
+enum TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
+using TShiftState = unsigned;
+// A key pressed in a control: the key's code and the modifiers held.
+using TKeyEvent = std::function<void(int key, TShiftState shift)>;
 
 struct TBounds {
   int left = 0;
@@ -81,6 +92,17 @@ class TControl {
   // The windows' font, bold or not.
   bool Bold() const;
   void SetBold(bool bold);
+
+  // Keeps the control's left edge at least `gap` pixels right of `leader`'s
+  // right edge (a sibling), whenever `leader` changes size or place: a value
+  // label wider than its designed room pushes the caption after it to the
+  // right instead of running under it. The control's anchored place still
+  // holds when it is further right.
+  void SetFollows(TControl* leader, int gap);
+
+  // Puts the control last among its siblings in the order screen readers
+  // read a parent's children (and on top of them where they overlap).
+  void BringToFront();
 
   // The toolkit's object behind the control; only the toolkit's own code
   // knows what it holds.
@@ -155,6 +177,36 @@ class TEdit : public TWinControl {
   TNotifyEvent OnChange;
 };
 
+// A box of text of any number of lines ("\n" between them), scrolled when
+// they do not fit; read-only, it shows its text (selectable, copyable) but
+// takes no typing. Over its text it can draw a file's first bytes (the
+// designed content box of the main window).
+class TMemo : public TWinControl {
+ public:
+  explicit TMemo(TWinControl* parent);
+
+  std::string Text() const;
+  // Sets the text whole. An unchanged text changes nothing, not even the
+  // drawing; a changed one removes the drawing.
+  void SetText(std::string_view text);
+
+  bool ReadOnly() const;
+  void SetReadOnly(bool read_only);
+
+  // Draws `bytes` (260 of them, as read from the file: any byte values, zero
+  // bytes included) as one unwrapped line in "ＭＳ ゴシック" (or the system's
+  // monospaced Japanese font where it is missing), black on an opaque white
+  // cell, at (1, 1) of the box's client area, clipped by its edge; the bytes
+  // are decoded as the system's ANSI code page (Linux: the locale's codec).
+  // The box's own text stays beneath, unchanged. The drawing goes at the
+  // box's next text change, resize, hide or show, or WipeBytes().
+  void DrawBytes(std::string_view bytes);
+  // Removes the drawing at once; nothing when there is none.
+  void WipeBytes();
+  // The bytes the drawing shows now; empty when there is none.
+  std::string DrawnBytes() const;
+};
+
 // A push button. Space and Enter click the focused button; no button is a
 // default button, so Enter elsewhere does nothing.
 class TButton : public TWinControl {
@@ -214,10 +266,97 @@ class TListBox : public TWinControl {
   TNotifyEvent OnClick;
 };
 
+// Where the file list's rows come from: the window logic's store, which
+// holds the entries. The list never copies them; it asks for the rows it
+// shows (and for what screen readers read) when it needs them.
+class TFileListSource {
+ public:
+  virtual ~TFileListSource() = default;
+  // The number of rows the store has handed to the list (see
+  // TFileListBox::RowsInserted); may be millions.
+  virtual int RowCount() const = 0;
+  // The entry of `row` (0 <= row < RowCount()) as the platform layer names
+  // the file: bytes on Linux (shown decoded with the locale's codec), UTF-8
+  // on Windows. Valid until the store next changes.
+  virtual std::string_view RowText(int row) const = 0;
+};
+
+// The list of found files: owner data (the list holds no strings: every row
+// text comes from its source), up to millions of rows, one line each, never
+// sorted by the list itself. Extended multiple selection: the user selects
+// with clicks, Shift and Ctrl with a click or the arrow keys. Selection flags
+// are kept as ranges: reading or setting them never costs a call per row.
+//
+// The list does nothing itself on Delete or Ctrl+A: they reach OnKeyDown
+// only, and the window logic decides.
+class TFileListBox : public TWinControl {
+ public:
+  explicit TFileListBox(TWinControl* parent);
+
+  // The store the rows come from (not owned; it outlives the list). Set once,
+  // before the first RowsInserted(); the list starts empty.
+  void SetSource(const TFileListSource* source);
+
+  // The rows shown: the source's RowCount() at the last RowsInserted() or
+  // RowsCleared().
+  int Count() const;
+
+  // The source has merged new rows among those shown. `insert_before` holds,
+  // for each new row in the new order, how many of the rows shown before
+  // sort before it (non-decreasing; an old row r moves to r + the number of
+  // values <= r), as EntryStore::Merge() reports it; empty when the list
+  // showed no rows. The selection flags, the current entry and the first
+  // visible row move with their rows; new rows are not selected. Repaints
+  // later, never synchronously. Fires no OnClick.
+  void RowsInserted(const std::vector<std::uint32_t>& insert_before);
+  // The source was emptied: no rows, no selection, no current entry, the
+  // horizontal extent back to nothing. Fires no OnClick.
+  void RowsCleared();
+
+  // The horizontal scroll range reaches the end of `entry`'s text (an entry
+  // as RowText() gives it, the one with the most bytes), or of the widest
+  // row the list has painted when that is wider. Called as entries arrive.
+  void SetLongestEntry(std::string_view entry);
+
+  // The selection flags. SelCount() and FirstSelected() cost at most one pass
+  // over the selected ranges.
+  int SelCount() const;
+  bool Selected(int row) const;
+  // The first selected row, -1 when none.
+  int FirstSelected() const;
+  // Sets the flags of every row in `runs` (inclusive [first, last] pairs,
+  // sorted and disjoint, within 0..Count()-1) to `selected`, the others
+  // unchanged, in one change whose cost follows the number of ranges, not
+  // of rows. Fires no OnClick.
+  void SetRunsSelected(const std::vector<std::pair<int, int>>& runs, bool selected);
+  void SelectAll();
+  void ClearSelection();
+
+  // The entry with the focus mark (the current entry), -1 when none. Setting
+  // it changes no selection flag.
+  int ItemIndex() const;
+  void SetItemIndex(int row);
+
+  // The first row visible at the top; 0 when the list is empty.
+  int TopIndex() const;
+  // Scrolls so that `row` (clamped to the rows) is the first visible one, as
+  // far as the scroll range allows.
+  void SetTopIndex(int row);
+
+  // The user changed the selection (mouse or keyboard); changes made by the
+  // program never fire it.
+  TNotifyEvent OnClick;
+  // A key pressed while the list has the focus, before the list handles it.
+  TKeyEvent OnKeyDown;
+};
+
 // A text on the window's background. Sized to its text: without word wrap
 // as wide and high as the text; with it, as wide as set and at least as high
 // as its lines at that width. A label given an accessible name shows a value:
-// screen readers read that name, and the caption as its value.
+// screen readers read that name, and the caption as its value; it is drawn
+// in the values' font (the windows' font, or a fallback whose digits are
+// half-width as the designed font's are, so a date with seconds fits its
+// designed room).
 class TLabel : public TControl {
  public:
   explicit TLabel(TWinControl* parent);
