@@ -42,7 +42,7 @@ class FileListContractTest : public ::testing::Test {
 };
 
 TEST_F(FileListContractTest, TheSelectionIsSetAsRangesAndReadBack) {
-  for (int i = 0; i < 10; ++i) store.rows.push_back("f" + std::to_string(i));
+  for (char c = '0'; c <= '9'; ++c) store.rows.push_back(std::string("f") + c);
   list->RowsInserted({});
   EXPECT_EQ(list->Count(), 10);
   EXPECT_EQ(list->SelCount(), 0);
