@@ -230,6 +230,16 @@ SysResult InformationOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION* info, const c
   return SysResult::Ok();
 }
 
+// What `name` of `folder` is, a reparse point not followed.
+SysResult InformationAt(HANDLE folder, const char* name, BY_HANDLE_FILE_INFORMATION* info) {
+  UniqueHandle file;
+  if (SysResult r = OpenNameInFolder(folder, name, FILE_READ_ATTRIBUTES, 0, &file, "NtCreateFile");
+      !r.ok()) {
+    return r;
+  }
+  return InformationOf(file.get(), info, name);
+}
+
 FileId IdentityFrom(const BY_HANDLE_FILE_INFORMATION& info) {
   return FileId{info.dwVolumeSerialNumber,
                 (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
@@ -552,13 +562,8 @@ SysResult OpenFolderBelow(NativeHandle parent, std::string_view below, UniqueHan
 }
 
 SysResult LookUp(NativeHandle folder, const char* name, bool* is_folder, FileId* id) {
-  UniqueHandle file;
-  if (SysResult r = OpenNameInFolder(folder, name, FILE_READ_ATTRIBUTES, 0, &file, "NtCreateFile");
-      !r.ok()) {
-    return r;
-  }
   BY_HANDLE_FILE_INFORMATION info;
-  if (SysResult r = InformationOf(file.get(), &info, name); !r.ok()) return r;
+  if (SysResult r = InformationAt(folder, name, &info); !r.ok()) return r;
   *is_folder = IsFolder(info.dwFileAttributes);
   *id = IdentityFrom(info);
   return SysResult::Ok();
@@ -604,13 +609,8 @@ SysResult RenameReplacing(NativeHandle folder, const char* from, const char* to)
 }
 
 SysResult StatusOf(NativeHandle folder, const char* name, FileStatus* status) {
-  UniqueHandle file;
-  if (SysResult r = OpenNameInFolder(folder, name, FILE_READ_ATTRIBUTES, 0, &file, "NtCreateFile");
-      !r.ok()) {
-    return r;
-  }
   BY_HANDLE_FILE_INFORMATION info;
-  if (SysResult r = InformationOf(file.get(), &info, name); !r.ok()) return r;
+  if (SysResult r = InformationAt(folder, name, &info); !r.ok()) return r;
   constexpr DWORD kNotPlain =
       FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
   status->is_regular = (info.dwFileAttributes & kNotPlain) == 0;

@@ -1,6 +1,11 @@
 // The layer tests' windows on Qt.
 #include "tests/support/toolkit.h"
+
+#include <QApplication>
+#include <QTest>
+
 #include "ui/app.h"
+#include "ui/qt/native.h"
 
 namespace zorvel::test {
 
@@ -10,5 +15,17 @@ void CreateWindows(const std::string& executable) {
 }
 
 void DestroyWindows() { ui::DestroyForms(); }
+
+void PressKey(vcl::TForm* form, Key key) {
+  QWidget* window = qt::Widget(form);
+  window->activateWindow();
+  QApplication::setActiveWindow(window);
+  QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : window;
+  const Qt::Key qt_key = key == Key::kTab     ? Qt::Key_Tab
+                         : key == Key::kEnter ? Qt::Key_Return
+                                              : Qt::Key_Escape;
+  QTest::keyClick(target, qt_key);
+  QCoreApplication::processEvents();
+}
 
 }  // namespace zorvel::test

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "ui/vcl/forms.h"
+
 namespace zorvel::test {
 
 // Creates the program's windows as start-up does (the settings load
@@ -13,5 +15,11 @@ namespace zorvel::test {
 void CreateWindows(const std::string& executable);
 // Destroys them.
 void DestroyWindows();
+
+// A key pressed and released on the control that has the focus in `form`,
+// which is shown and active, as the user presses it; the messages it causes
+// are processed before this returns.
+enum class Key { kTab, kEnter, kEscape };
+void PressKey(vcl::TForm* form, Key key);
 
 }  // namespace zorvel::test

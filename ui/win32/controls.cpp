@@ -123,6 +123,16 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lp
     case WM_COMMAND:
       if (lparam != 0) Notify(reinterpret_cast<HWND>(lparam), HIWORD(wparam));
       return 0;
+    case WM_NOTIFY: {
+      auto* header = reinterpret_cast<NMHDR*>(lparam);
+      TControl* from = ControlOf(header->hwndFrom);
+      LRESULT result = 0;
+      if (from != nullptr && from->native()->kind == NativeKind::kFileList &&
+          FileListNotify(from, header, &result)) {
+        return result;
+      }
+      break;
+    }
     case WM_SIZE:
       if (self != nullptr) ApplyAnchors(static_cast<TWinControl*>(self));
       break;
@@ -217,6 +227,7 @@ void FitLabel(TControl* label, int designed_width, int designed_height) {
   }
   ::SetWindowPos(native->hwnd, nullptr, now.left, now.top, size.cx, size.cy,
                  SWP_NOZORDER | SWP_NOACTIVATE);
+  PlaceFollowers(label);
 }
 
 }  // namespace
@@ -234,6 +245,18 @@ const wchar_t* ContainerClass() {
     return L"ZorvelContainer";
   }();
   return name;
+}
+
+void PlaceFollowers(TControl* control) {
+  const TBounds lead = control->Bounds();
+  for (TControl* follower : control->native()->followers) {
+    TControl::Native* n = follower->native();
+    const TBounds b = follower->Bounds();
+    const int left = std::max(n->placed_left, lead.left + lead.width + n->follow_gap);
+    if (left == b.left) continue;
+    ::SetWindowPos(n->hwnd, nullptr, left, b.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceFollowers(follower);
+  }
 }
 
 void ApplyAnchors(TWinControl* container) {
@@ -259,6 +282,7 @@ void ApplyAnchors(TWinControl* container) {
     }
     ::SetWindowPos(n->hwnd, nullptr, b.left, b.top, b.width, b.height,
                    SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceFollowers(child);
   }
 }
 
@@ -271,6 +295,18 @@ using win32::WindowText;
 
 void TControl::ReleaseNative(Native* native) {
   if (native == nullptr) return;
+  // A control that goes follows no other, and none follows it.
+  if (native->leader != nullptr) std::erase(native->leader->native()->followers, native->owner);
+  for (TControl* follower : native->followers) follower->native()->leader = nullptr;
+  // A control that goes leaves its form's tab order.
+  if (native->owner != nullptr && native->kind != NativeKind::kForm) {
+    if (TControl* root = win32::ControlOf(::GetAncestor(native->hwnd, GA_ROOT));
+        root != nullptr && root->native()->kind == NativeKind::kForm) {
+      std::erase_if(root->native()->tab_pairs, [&](const auto& pair) {
+        return pair.first == native->owner || pair.second == native->owner;
+      });
+    }
+  }
   if (native->hwnd != nullptr) {
     ::SetWindowLongPtrW(native->hwnd, GWLP_USERDATA, 0);
     ::DestroyWindow(native->hwnd);
@@ -281,8 +317,14 @@ void TControl::ReleaseNative(Native* native) {
 void TControl::SetName(std::string_view name) { name_ = std::string(name); }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
+  native_->placed_left = left;
+  if (native_->leader != nullptr) {
+    const TBounds lead = native_->leader->Bounds();
+    left = std::max(left, lead.left + lead.width + native_->follow_gap);
+  }
   ::SetWindowPos(native_->hwnd, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
   if (native_->kind == NativeKind::kLabel) win32::FitLabel(this, width, height);
+  win32::PlaceFollowers(this);
 }
 
 TBounds TControl::Bounds() const {
@@ -326,6 +368,23 @@ void TControl::SetBold(bool bold) {
                  TRUE);
   ::InvalidateRect(native_->hwnd, nullptr, TRUE);
   if (native_->kind == NativeKind::kLabel) win32::FitLabel(this, 0, 0);
+}
+
+void TControl::SetFollows(TControl* leader, int gap) {
+  if (native_->leader != nullptr) std::erase(native_->leader->native()->followers, this);
+  native_->leader = leader;
+  native_->follow_gap = gap;
+  native_->placed_left = Bounds().left;
+  if (leader != nullptr) {
+    leader->native()->followers.push_back(this);
+    win32::PlaceFollowers(leader);
+  }
+}
+
+// On top of its siblings where they overlap. (Screen readers here read the
+// children in the windows' order, topmost first.)
+void TControl::BringToFront() {
+  ::SetWindowPos(native_->hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 // ---- TWinControl ----

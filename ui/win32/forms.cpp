@@ -46,6 +46,68 @@ void Dispatch(MSG* message) {
 
 }  // namespace
 
+namespace {
+
+// Every control of `control` that can take the focus, in creation order,
+// depth first.
+void CollectFocusable(TWinControl* control, std::vector<TWinControl*>* out) {
+  for (TControl* child : control->Controls()) {
+    const NativeKind kind = child->native()->kind;
+    if (kind == NativeKind::kLabel) continue;
+    auto* win = static_cast<TWinControl*>(child);
+    if (kind == NativeKind::kGroupBox) {
+      CollectFocusable(win, out);
+    } else {
+      out->push_back(win);
+    }
+  }
+}
+
+// The form's tab chain: creation order, each pair of SetTabOrder then
+// moving its second control right after its first, as the pairs were given.
+std::vector<TWinControl*> TabChain(TForm* form) {
+  std::vector<TWinControl*> chain;
+  CollectFocusable(form, &chain);
+  for (const auto& [first, second] : form->native()->tab_pairs) {
+    const auto moved = std::find(chain.begin(), chain.end(), second);
+    if (moved == chain.end() || first == second) continue;
+    chain.erase(moved);
+    const auto after = std::find(chain.begin(), chain.end(), first);
+    chain.insert(after == chain.end() ? chain.end() : after + 1, second);
+  }
+  return chain;
+}
+
+bool TakesTab(TWinControl* control) {
+  const HWND hwnd = control->native()->hwnd;
+  return control->TabStop() && ::IsWindowVisible(hwnd) && ::IsWindowEnabled(hwnd);
+}
+
+// Moves the focus along the form's tab chain, wrapping around.
+void MoveFocus(TForm* form, bool backwards) {
+  const std::vector<TWinControl*> chain = TabChain(form);
+  if (chain.empty()) return;
+  const HWND focus = ::GetFocus();
+  std::size_t at = chain.size();
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    const HWND hwnd = chain[i]->native()->hwnd;
+    if (hwnd == focus || ::IsChild(hwnd, focus)) at = i;
+  }
+  const std::size_t n = chain.size();
+  std::size_t next = at == n ? (backwards ? n - 1 : 0) : at;
+  for (std::size_t step = 0; step < n; ++step) {
+    if (at != n || step > 0) next = backwards ? (next + n - 1) % n : (next + 1) % n;
+    if (TakesTab(chain[next])) {
+      chain[next]->SetFocus();
+      if (chain[next]->native()->kind == NativeKind::kEdit)
+        ::SendMessageW(chain[next]->native()->hwnd, EM_SETSEL, 0, -1);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
 namespace win32 {
 
 bool PreTranslate(MSG* message) {
@@ -62,7 +124,13 @@ bool PreTranslate(MSG* message) {
     }
     return true;
   }
-  if (message->message == WM_CHAR && (message->wParam == L'\r' || message->wParam == 27))
+  if (message->message == WM_KEYDOWN && message->wParam == VK_TAB &&
+      (::GetKeyState(VK_CONTROL) & 0x8000) == 0) {
+    MoveFocus(form, (::GetKeyState(VK_SHIFT) & 0x8000) != 0);
+    return true;
+  }
+  if (message->message == WM_CHAR &&
+      (message->wParam == L'\r' || message->wParam == 27 || message->wParam == L'\t'))
     return true;
   return ::IsDialogMessageW(form->native()->hwnd, message) != FALSE;
 }
@@ -134,21 +202,8 @@ void TForm::SetDesignedPosition(int left, int top) {
 }
 
 void TForm::SetTabOrder(const std::vector<TWinControl*>& order) {
-  // Tab follows the windows' order among siblings; a control in a group box
-  // moves its group box.
-  auto sibling_under = [](TWinControl* control, HWND parent) -> HWND {
-    HWND hwnd = control->native()->hwnd;
-    while (hwnd != nullptr && ::GetParent(hwnd) != parent) hwnd = ::GetParent(hwnd);
-    return hwnd;
-  };
-  for (std::size_t i = 1; i < order.size(); ++i) {
-    const HWND previous = order[i - 1]->native()->hwnd;
-    const HWND parent = ::GetParent(order[i]->native()->hwnd);
-    const HWND after = sibling_under(order[i - 1], parent);
-    const HWND moved = order[i]->native()->hwnd;
-    if (after != nullptr && after != moved && previous != nullptr)
-      ::SetWindowPos(moved, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  }
+  for (std::size_t i = 1; i < order.size(); ++i)
+    native()->tab_pairs.emplace_back(order[i - 1], order[i]);
 }
 
 void TForm::ShowModal() {

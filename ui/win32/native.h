@@ -9,13 +9,25 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "ui/vcl/controls.h"
 #include "ui/vcl/forms.h"
 
 namespace zorvel::vcl {
 
-enum class NativeKind { kForm, kGroupBox, kEdit, kButton, kCheckBox, kListBox, kLabel };
+enum class NativeKind {
+  kForm,
+  kGroupBox,
+  kEdit,
+  kMemo,
+  kButton,
+  kCheckBox,
+  kListBox,
+  kFileList,
+  kLabel
+};
 
 struct TControl::Native {
   NativeKind kind;
@@ -36,6 +48,26 @@ struct TControl::Native {
   int min_client_width = 0;
   int min_client_height = 0;
   bool modal_running = false;
+  // A control kept right of another's right edge (SetFollows): its leader,
+  // the gap, and the left edge it was placed at; and a leader's followers.
+  TControl* leader = nullptr;
+  int follow_gap = 0;
+  int placed_left = 0;
+  std::vector<TControl*> followers;
+  // Memos: the bytes drawn over the text (DrawBytes), empty when none.
+  std::string drawn_bytes;
+  // File lists.
+  const TFileListSource* source = nullptr;
+  int rows = 0;
+  int extent = 0;               // the horizontal extent in pixels
+  bool program_change = false;  // selection changes of the program's own
+  // The selected rows as sorted, disjoint, inclusive ranges, and the current
+  // row: the list view asks for both (its callback mask) and keeps neither.
+  std::vector<std::pair<int, int>> selection;
+  int focused = -1;
+  // The tab order's pairs as SetTabOrder gave them: each second control
+  // follows the first.
+  std::vector<std::pair<TWinControl*, TWinControl*>> tab_pairs;
 };
 
 namespace win32 {
@@ -66,6 +98,14 @@ std::string WindowText(HWND hwnd);
 // Tab between controls, Enter clicking the focused push button, Escape doing
 // nothing. True when the message was handled.
 bool PreTranslate(MSG* message);
+
+// Moves the controls that follow `control` (SetFollows) after it changed
+// size or place.
+void PlaceFollowers(TControl* control);
+
+// The notifications of a file list (WM_NOTIFY from its list view) and of a
+// memo's drawing; true when handled, with the result in `*result`.
+bool FileListNotify(TControl* list, NMHDR* header, LRESULT* result);
 
 // Places the children of `container` that have anchors for its new size.
 void ApplyAnchors(TWinControl* container);

@@ -1,0 +1,329 @@
+// The file list as an owner-data list view: the list holds no strings and
+// asks the window logic's store for the rows it paints. The selection and the
+// current row are ours, kept as ranges, and the list view asks for them (its
+// callback mask): selecting a million rows is one change of a range, not a
+// million calls.
+#include "ui/win32/native.h"
+// After windows.h (native.h):
+#include <commctrl.h>
+
+#include <algorithm>
+#include <climits>
+#include <iterator>
+
+namespace zorvel::vcl {
+
+namespace {
+
+HWND ListOf(const TFileListBox* list) { return list->native()->hwnd; }
+
+using Ranges = std::vector<std::pair<int, int>>;
+
+// Sets rows first..last of `ranges` to `selected`, keeping them sorted,
+// disjoint and merged.
+void SetRange(Ranges* ranges, int first, int last, bool selected) {
+  if (first > last) return;
+  Ranges out;
+  out.reserve(ranges->size() + 2);
+  for (const auto& [a, b] : *ranges) {
+    if (b < first - (selected ? 1 : 0) || a > last + (selected ? 1 : 0)) {
+      out.emplace_back(a, b);
+      continue;
+    }
+    if (selected) {
+      first = std::min(first, a);
+      last = std::max(last, b);
+    } else {
+      if (a < first) out.emplace_back(a, first - 1);
+      if (b > last) out.emplace_back(last + 1, b);
+    }
+  }
+  if (selected) out.emplace_back(first, last);
+  std::sort(out.begin(), out.end());
+  *ranges = std::move(out);
+}
+
+bool Contains(const Ranges& ranges, int row) {
+  const auto after = std::upper_bound(ranges.begin(), ranges.end(), std::make_pair(row, INT_MAX));
+  return after != ranges.begin() && std::prev(after)->second >= row;
+}
+
+// Repaints the list's visible rows, later.
+void Repaint(HWND list) { ::InvalidateRect(list, nullptr, FALSE); }
+
+// Runs `change` as the program's own: it fires no OnClick.
+template <typename Change>
+void AsProgram(TControl::Native* native, Change change) {
+  const bool was = native->program_change;
+  native->program_change = true;
+  change();
+  native->program_change = was;
+}
+
+void SetState(HWND list, int row, UINT state, UINT mask) {
+  LVITEMW item{};
+  item.stateMask = mask;
+  item.state = state;
+  ::SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+int RowHeight(HWND list) {
+  RECT rect{};
+  rect.left = LVIR_BOUNDS;
+  if (::SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&rect)) == 0) return 0;
+  return rect.bottom - rect.top;
+}
+
+void ScrollTo(HWND list, int row) {
+  const int height = RowHeight(list);
+  if (height <= 0) return;
+  const int top = static_cast<int>(::SendMessageW(list, LVM_GETTOPINDEX, 0, 0));
+  ::SendMessageW(list, LVM_SCROLL, 0, static_cast<LPARAM>((row - top) * height));
+}
+
+TControl::Native* NewFileList(TWinControl* parent) {
+  static const bool initialized = [] {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
+    return ::InitCommonControlsEx(&controls) != FALSE;
+  }();
+  (void)initialized;
+  auto* native = new TControl::Native{};
+  native->kind = NativeKind::kFileList;
+  native->hwnd = ::CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA |
+                                       LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS,
+                                   0, 0, 0, 0, parent->native()->hwnd, nullptr,
+                                   ::GetModuleHandleW(nullptr), nullptr);
+  ::SendMessageW(native->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(win32::WindowFont(false)),
+                 FALSE);
+  ::SendMessageW(native->hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE,
+                 LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER,
+                 LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+  ::SendMessageW(native->hwnd, LVM_SETCALLBACKMASK, LVIS_SELECTED | LVIS_FOCUSED, 0);
+  LVCOLUMNW column{};
+  column.mask = LVCF_WIDTH;
+  column.cx = 0;
+  ::SendMessageW(native->hwnd, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+  return native;
+}
+
+TShiftState ShiftState() {
+  TShiftState shift = 0;
+  if (::GetKeyState(VK_SHIFT) & 0x8000) shift |= ssShift;
+  if (::GetKeyState(VK_CONTROL) & 0x8000) shift |= ssCtrl;
+  if (::GetKeyState(VK_MENU) & 0x8000) shift |= ssAlt;
+  return shift;
+}
+
+}  // namespace
+
+namespace win32 {
+
+bool FileListNotify(TControl* control, NMHDR* header, LRESULT* result) {
+  auto* list = static_cast<TFileListBox*>(control);
+  TControl::Native* native = control->native();
+  switch (header->code) {
+    case LVN_GETDISPINFOW: {
+      auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
+      if ((info->item.mask & LVIF_STATE) != 0) {
+        const int row = info->item.iItem;
+        info->item.state = (Contains(native->selection, row) ? LVIS_SELECTED : 0) |
+                           (row == native->focused ? LVIS_FOCUSED : 0);
+        info->item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+      }
+      if ((info->item.mask & LVIF_TEXT) != 0 && info->item.cchTextMax > 0) {
+        std::wstring text;
+        if (native->source != nullptr && info->item.iItem >= 0 && info->item.iItem < native->rows) {
+          text = Wide(native->source->RowText(info->item.iItem));
+        }
+        const std::size_t room = static_cast<std::size_t>(info->item.cchTextMax) - 1;
+        const std::size_t n = std::min(text.size(), room);
+        std::copy_n(text.data(), n, info->item.pszText);
+        info->item.pszText[n] = L'\0';
+      }
+      *result = 0;
+      return true;
+    }
+    case LVN_ITEMCHANGED: {
+      // The user (or the list view on the user's behalf) changed a row, or
+      // every row (-1): the change is ours to keep.
+      const auto* change = reinterpret_cast<NMLISTVIEW*>(header);
+      if ((change->uChanged & LVIF_STATE) == 0) break;
+      const UINT changed = change->uNewState ^ change->uOldState;
+      const int first = change->iItem < 0 ? 0 : change->iItem;
+      const int last = change->iItem < 0 ? native->rows - 1 : change->iItem;
+      if ((change->uNewState & LVIS_FOCUSED) != 0 && change->iItem >= 0) {
+        native->focused = change->iItem;
+      } else if ((changed & LVIS_FOCUSED) != 0 &&
+                 (change->iItem < 0 || native->focused == change->iItem)) {
+        native->focused = -1;
+      }
+      if ((changed & LVIS_SELECTED) != 0) {
+        SetRange(&native->selection, first, last, (change->uNewState & LVIS_SELECTED) != 0);
+        Repaint(header->hwndFrom);
+        if (!native->program_change && list->OnClick) list->OnClick();
+      }
+      *result = 0;
+      return true;
+    }
+    case LVN_ODSTATECHANGED: {
+      const auto* change = reinterpret_cast<NMLVODSTATECHANGE*>(header);
+      if (((change->uNewState ^ change->uOldState) & LVIS_SELECTED) != 0) {
+        SetRange(&native->selection, change->iFrom, change->iTo,
+                 (change->uNewState & LVIS_SELECTED) != 0);
+        Repaint(header->hwndFrom);
+        if (!native->program_change && list->OnClick) list->OnClick();
+      }
+      *result = 0;
+      return true;
+    }
+    case LVN_KEYDOWN: {
+      const auto* key = reinterpret_cast<NMLVKEYDOWN*>(header);
+      if (list->OnKeyDown) list->OnKeyDown(key->wVKey, ShiftState());
+      *result = 0;
+      return true;
+    }
+    default:
+      break;
+  }
+  return false;
+}
+
+}  // namespace win32
+
+TFileListBox::TFileListBox(TWinControl* parent) : TWinControl(parent, NewFileList(parent)) {
+  win32::Attach(this);
+}
+
+void TFileListBox::SetSource(const TFileListSource* source) { native()->source = source; }
+
+int TFileListBox::Count() const { return native()->rows; }
+
+void TFileListBox::RowsInserted(const std::vector<std::uint32_t>& insert_before) {
+  TControl::Native* n = native();
+  const HWND list = ListOf(this);
+  const int new_rows = n->source != nullptr ? n->source->RowCount() : 0;
+  // An old row r moves to r + the number of new rows sorted before it; a run
+  // of selected rows splits where new rows come between them.
+  auto moved = [&](int row) {
+    const auto before = std::upper_bound(insert_before.begin(), insert_before.end(),
+                                         static_cast<std::uint32_t>(row));
+    return row + static_cast<int>(before - insert_before.begin());
+  };
+  const int top = TopIndex();
+  if (n->rows > 0 && !insert_before.empty()) {
+    Ranges remapped;
+    for (const auto& [a, b] : n->selection) {
+      int start = a;
+      auto split = std::upper_bound(insert_before.begin(), insert_before.end(),
+                                    static_cast<std::uint32_t>(a));
+      for (; split != insert_before.end() && static_cast<int>(*split) <= b; ++split) {
+        const int before = static_cast<int>(*split);
+        if (before > start) {
+          remapped.emplace_back(moved(start), moved(before - 1));
+          start = before;
+        }
+      }
+      remapped.emplace_back(moved(start), moved(b));
+    }
+    n->selection = std::move(remapped);
+    if (n->focused >= 0) n->focused = moved(n->focused);
+  }
+  const int old_rows = n->rows;
+  n->rows = new_rows;
+  AsProgram(n, [&] {
+    ::SendMessageW(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(new_rows),
+                   LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
+  });
+  if (old_rows > 0 && !insert_before.empty()) ScrollTo(list, moved(top));
+  Repaint(list);
+}
+
+void TFileListBox::RowsCleared() {
+  TControl::Native* n = native();
+  n->selection.clear();
+  n->focused = -1;
+  AsProgram(n, [&] {
+    n->rows = 0;
+    ::SendMessageW(ListOf(this), LVM_SETITEMCOUNT, 0, 0);
+    ::SendMessageW(ListOf(this), LVM_DELETEALLITEMS, 0, 0);
+  });
+  n->extent = 0;
+  ::SendMessageW(ListOf(this), LVM_SETCOLUMNWIDTH, 0, 0);
+}
+
+void TFileListBox::SetLongestEntry(std::string_view entry) {
+  const HWND list = ListOf(this);
+  const std::wstring text = win32::Wide(entry);
+  const HDC dc = ::GetDC(list);
+  const HGDIOBJ old = ::SelectObject(dc, win32::WindowFont(native()->bold));
+  SIZE size{};
+  ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(list, dc);
+  // The text's cell has a margin on each side.
+  const int width = static_cast<int>(size.cx) + 12;
+  if (width <= native()->extent) return;
+  native()->extent = width;
+  ::SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(width, 0));
+}
+
+int TFileListBox::SelCount() const {
+  long long count = 0;
+  for (const auto& [a, b] : native()->selection) count += b - a + 1;
+  return static_cast<int>(count);
+}
+
+bool TFileListBox::Selected(int row) const { return Contains(native()->selection, row); }
+
+int TFileListBox::FirstSelected() const {
+  return native()->selection.empty() ? -1 : native()->selection.front().first;
+}
+
+void TFileListBox::SetRunsSelected(const std::vector<std::pair<int, int>>& runs, bool selected) {
+  Ranges& ranges = native()->selection;
+  if (selected && ranges.empty()) {
+    // The common case, a rule's runs on a cleared list: taken as they are.
+    ranges = runs;
+  } else {
+    for (const auto& [first, last] : runs) SetRange(&ranges, first, last, selected);
+  }
+  Repaint(ListOf(this));
+}
+
+void TFileListBox::SelectAll() {
+  native()->selection.clear();
+  if (native()->rows > 0) native()->selection.emplace_back(0, native()->rows - 1);
+  Repaint(ListOf(this));
+}
+
+void TFileListBox::ClearSelection() {
+  native()->selection.clear();
+  Repaint(ListOf(this));
+}
+
+int TFileListBox::ItemIndex() const { return native()->focused; }
+
+void TFileListBox::SetItemIndex(int row) {
+  TControl::Native* n = native();
+  n->focused = row >= 0 && row < n->rows ? row : -1;
+  // The list view's own idea of the current row, where the keys start from.
+  AsProgram(n, [&] {
+    if (n->focused >= 0) SetState(ListOf(this), n->focused, LVIS_FOCUSED, LVIS_FOCUSED);
+  });
+  n->focused = row >= 0 && row < n->rows ? row : -1;
+  Repaint(ListOf(this));
+}
+
+int TFileListBox::TopIndex() const {
+  return native()->rows == 0
+             ? 0
+             : static_cast<int>(::SendMessageW(ListOf(this), LVM_GETTOPINDEX, 0, 0));
+}
+
+void TFileListBox::SetTopIndex(int row) {
+  if (native()->rows == 0) return;
+  ScrollTo(ListOf(this), std::clamp(row, 0, native()->rows - 1));
+}
+
+}  // namespace zorvel::vcl
