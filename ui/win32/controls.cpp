@@ -31,19 +31,23 @@ std::string Utf8(const wchar_t* text, std::size_t length) {
 
 std::string Utf8(const std::wstring& text) { return Utf8(text.data(), text.size()); }
 
+HFONT JapaneseFont(const wchar_t* face, bool bold, BYTE pitch) {
+  LOGFONTW logfont{};
+  logfont.lfHeight = -12;
+  logfont.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  logfont.lfCharSet = SHIFTJIS_CHARSET;
+  logfont.lfQuality = DEFAULT_QUALITY;
+  logfont.lfPitchAndFamily = pitch;
+  ::lstrcpynW(logfont.lfFaceName, face, LF_FACESIZE);
+  return ::CreateFontIndirectW(&logfont);
+}
+
 HFONT WindowFont(bool bold) {
   static HFONT fonts[2] = {};
   HFONT& font = fonts[bold ? 1 : 0];
-  if (font == nullptr) {
-    LOGFONTW spec{};
-    spec.lfHeight = -12;
-    spec.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-    spec.lfCharSet = SHIFTJIS_CHARSET;
-    spec.lfQuality = DEFAULT_QUALITY;
-    // "ＭＳ Ｐゴシック"
-    ::lstrcpynW(spec.lfFaceName, L"\xFF2D\xFF33 \xFF30\x30B4\x30B7\x30C3\x30AF", LF_FACESIZE);
-    font = ::CreateFontIndirectW(&spec);
-  }
+  // "ＭＳ Ｐゴシック"
+  if (font == nullptr)
+    font = JapaneseFont(L"\xFF2D\xFF33 \xFF30\x30B4\x30B7\x30C3\x30AF", bold, DEFAULT_PITCH);
   return font;
 }
 
@@ -234,14 +238,14 @@ void FitLabel(TControl* label, int designed_width, int designed_height) {
 
 const wchar_t* ContainerClass() {
   static const wchar_t* name = [] {
-    WNDCLASSEXW spec{};
-    spec.cbSize = sizeof spec;
-    spec.lpfnWndProc = ContainerProc;
-    spec.hInstance = Instance();
-    spec.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
-    spec.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    spec.lpszClassName = L"ZorvelContainer";
-    ::RegisterClassExW(&spec);
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = ContainerProc;
+    window_class.hInstance = Instance();
+    window_class.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
+    window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    window_class.lpszClassName = L"ZorvelContainer";
+    ::RegisterClassExW(&window_class);
     return L"ZorvelContainer";
   }();
   return name;

@@ -9,16 +9,9 @@ namespace zorvel::vcl {
 namespace {
 
 HFONT DrawingFont() {
-  static const HFONT font = [] {
-    LOGFONTW spec{};
-    spec.lfHeight = -12;
-    spec.lfWeight = FW_NORMAL;
-    spec.lfCharSet = SHIFTJIS_CHARSET;
-    spec.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
-    // "ＭＳ ゴシック"; the system's monospaced Japanese font where it is missing.
-    ::lstrcpynW(spec.lfFaceName, L"\xFF2D\xFF33 \x30B4\x30B7\x30C3\x30AF", LF_FACESIZE);
-    return ::CreateFontIndirectW(&spec);
-  }();
+  // "ＭＳ ゴシック"; the system's monospaced Japanese font where it is missing.
+  static const HFONT font =
+      win32::JapaneseFont(L"\xFF2D\xFF33 \x30B4\x30B7\x30C3\x30AF", false, FIXED_PITCH | FF_MODERN);
   return font;
 }
 

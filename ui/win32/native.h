@@ -77,6 +77,11 @@ std::wstring Wide(std::string_view utf8);
 std::string Utf8(const wchar_t* text, std::size_t length);
 std::string Utf8(const std::wstring& text);
 
+// A Japanese font `face` of 12 pixels, the system's nearest where it is
+// missing (`pitch`: DEFAULT_PITCH, or FIXED_PITCH | FF_MODERN for a
+// monospaced one).
+HFONT JapaneseFont(const wchar_t* face, bool bold, BYTE pitch);
+
 // The windows' font ("ＭＳ Ｐゴシック", 12 pixels), plain or bold.
 HFONT WindowFont(bool bold);
 
