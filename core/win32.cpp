@@ -12,6 +12,7 @@
 #include <windows.h>
 #include <winternl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -498,6 +499,12 @@ std::string FromAnsiCodePage(std::string_view text) {
 }
 
 std::size_t AnsiLength(std::string_view path) {
+  // The long-name rule asks this of every entry: a path of ASCII alone, the
+  // common case, is as long in every code page, and needs no conversion.
+  if (std::all_of(path.begin(), path.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return path.size();
+  }
   const std::optional<std::u16string> wide = Utf8ToUtf16(path);
   if (!wide) return path.size();
   if (wide->empty()) return 0;
