@@ -8,8 +8,10 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <iterator>
+#include <memory>
 
 namespace zorvel::vcl {
 
@@ -19,28 +21,44 @@ HWND ListOf(const TFileListBox* list) { return list->native()->hwnd; }
 
 using Ranges = std::vector<std::pair<int, int>>;
 
-// Sets rows first..last of `ranges` to `selected`, keeping them sorted,
-// disjoint and merged.
-void SetRange(Ranges* ranges, int first, int last, bool selected) {
-  if (first > last) return;
+// Sets every row of `runs` (sorted, disjoint, inclusive) in `ranges` to
+// `selected`, keeping them sorted, disjoint and merged: one pass over both,
+// so a showing costs the number of ranges, never of rows.
+void MergeRuns(Ranges* ranges, const Ranges& runs, bool selected) {
+  if (runs.empty()) return;
   Ranges out;
-  out.reserve(ranges->size() + 2);
-  for (const auto& [a, b] : *ranges) {
-    if (b < first - (selected ? 1 : 0) || a > last + (selected ? 1 : 0)) {
-      out.emplace_back(a, b);
-      continue;
+  out.reserve(ranges->size() + runs.size());
+  if (selected) {
+    Ranges all;
+    all.reserve(ranges->size() + runs.size());
+    std::merge(ranges->begin(), ranges->end(), runs.begin(), runs.end(), std::back_inserter(all));
+    for (const auto& [a, b] : all) {
+      if (!out.empty() && a <= out.back().second + 1) {
+        out.back().second = std::max(out.back().second, b);
+      } else {
+        out.emplace_back(a, b);
+      }
     }
-    if (selected) {
-      first = std::min(first, a);
-      last = std::max(last, b);
-    } else {
-      if (a < first) out.emplace_back(a, first - 1);
-      if (b > last) out.emplace_back(last + 1, b);
+  } else {
+    auto run = runs.begin();
+    for (const auto& [a, b] : *ranges) {
+      while (run != runs.end() && run->second < a) ++run;
+      int start = a;
+      // A run reaching past this range stays for the next one.
+      for (auto cut = run; cut != runs.end() && cut->first <= b; ++cut) {
+        if (cut->first > start) out.emplace_back(start, cut->first - 1);
+        start = std::max(start, cut->second + 1);
+        if (cut->second > b) break;
+        run = std::next(cut);
+      }
+      if (start <= b) out.emplace_back(start, b);
     }
   }
-  if (selected) out.emplace_back(first, last);
-  std::sort(out.begin(), out.end());
   *ranges = std::move(out);
+}
+
+void SetRange(Ranges* ranges, int first, int last, bool selected) {
+  if (first <= last) MergeRuns(ranges, {{first, last}}, selected);
 }
 
 bool Contains(const Ranges& ranges, int row) {
@@ -81,6 +99,43 @@ void ScrollTo(HWND list, int row) {
   ::SendMessageW(list, LVM_SCROLL, 0, static_cast<LPARAM>((row - top) * height));
 }
 
+// Whether `message` is the user's input that can change the selection: a
+// click, a drag with a button held, a key (the list view selects on
+// typed letters too).
+bool IsSelectingInput(UINT message, WPARAM wparam) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_CHAR:
+      return true;
+    case WM_MOUSEMOVE:
+      return (wparam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0;
+    default:
+      return false;
+  }
+}
+
+void ShowRunningPasses(TControl::Native* native);
+
+// Before the user's input reaches the list view, the rows of the running
+// selection pass are shown: the input acts on the selection as the user
+// sees it, and what it changes is never undone by the pass afterwards.
+LRESULT CALLBACK FileListProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                              DWORD_PTR data) {
+  auto* native = reinterpret_cast<TControl::Native*>(data);
+  if (IsSelectingInput(message, wparam)) ShowRunningPasses(native);
+  if (message == WM_NCDESTROY) ::RemoveWindowSubclass(hwnd, FileListProc, 1);
+  return ::DefSubclassProc(hwnd, message, wparam, lparam);
+}
+
 TControl::Native* NewFileList(TWinControl* parent) {
   static const bool initialized = [] {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
@@ -104,6 +159,7 @@ TControl::Native* NewFileList(TWinControl* parent) {
   column.mask = LVCF_WIDTH;
   column.cx = 0;
   ::SendMessageW(native->hwnd, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+  ::SetWindowSubclass(native->hwnd, FileListProc, 1, reinterpret_cast<DWORD_PTR>(native));
   return native;
 }
 
@@ -286,7 +342,7 @@ void TFileListBox::SetRunsSelected(const std::vector<std::pair<int, int>>& runs,
     // The common case, a rule's runs on a cleared list: taken as they are.
     ranges = runs;
   } else {
-    for (const auto& [first, last] : runs) SetRange(&ranges, first, last, selected);
+    MergeRuns(&ranges, runs, selected);
   }
   Repaint(ListOf(this));
 }
@@ -324,6 +380,88 @@ int TFileListBox::TopIndex() const {
 void TFileListBox::SetTopIndex(int row) {
   if (native()->rows == 0) return;
   ScrollTo(ListOf(this), std::clamp(row, 0, native()->rows - 1));
+}
+
+// ---- TSelectionPass ----
+
+struct TSelectionPass::Impl {
+  Impl(TFileListBox* list, bool selected, Impl* outer)
+      : list(list), selected(selected), outer(outer) {}
+
+  TFileListBox* list;
+  bool selected;
+  Impl* outer;     // the pass this one interrupted, null when none
+  Ranges runs;     // closed runs not shown yet
+  int first = -1;  // the open run
+  int last = -1;
+  std::chrono::steady_clock::time_point last_showing{};
+  bool shown_once = false;
+
+  void CloseRun() {
+    if (first < 0) return;
+    runs.emplace_back(first, last);
+    first = last = -1;
+  }
+
+  void Apply() {
+    last_showing = std::chrono::steady_clock::now();
+    shown_once = true;
+    CloseRun();
+    if (runs.empty()) return;
+    // Merged into the selection as it is now, the user's changes included.
+    MergeRuns(&list->native()->selection, runs, selected);
+    runs.clear();
+    Repaint(ListOf(list));
+  }
+};
+
+namespace {
+
+// How long a pass waits between two showings it is asked for with
+// ApplyIfDue(): a few times a second, as the list shows new entries.
+constexpr auto kShowingInterval = std::chrono::milliseconds(150);
+
+// The outer passes first: an inner pass's changes hold over theirs.
+void ShowPasses(TSelectionPass::Impl* pass) {
+  if (pass == nullptr) return;
+  ShowPasses(pass->outer);
+  pass->Apply();
+}
+
+void ShowRunningPasses(TControl::Native* native) { ShowPasses(native->pass); }
+
+}  // namespace
+
+TSelectionPass::TSelectionPass(TFileListBox* list, bool selected)
+    : impl_(std::make_unique<Impl>(list, selected, list->native()->pass)) {
+  // A pass begun while another runs shows the other's rows first, so that
+  // this one's changes hold over them.
+  ShowRunningPasses(list->native());
+  list->native()->pass = impl_.get();
+}
+
+TSelectionPass::~TSelectionPass() {
+  impl_->Apply();
+  impl_->list->native()->pass = impl_->outer;
+}
+
+void TSelectionPass::Add(int row) {
+  if (impl_->first >= 0 && row == impl_->last + 1) {
+    impl_->last = row;
+    return;
+  }
+  impl_->CloseRun();
+  impl_->first = impl_->last = row;
+}
+
+void TSelectionPass::Apply() { impl_->Apply(); }
+
+void TSelectionPass::ApplyIfDue() {
+  if (impl_->shown_once &&
+      std::chrono::steady_clock::now() - impl_->last_showing < kShowingInterval) {
+    return;
+  }
+  impl_->Apply();
 }
 
 }  // namespace zorvel::vcl

@@ -65,6 +65,8 @@ struct TControl::Native {
   // row: the list view asks for both (its callback mask) and keeps neither.
   std::vector<std::pair<int, int>> selection;
   int focused = -1;
+  // The innermost selection pass running on the list, null when none.
+  TSelectionPass::Impl* pass = nullptr;
   // The tab order's pairs as SetTabOrder gave them: each second control
   // follows the first.
   std::vector<std::pair<TWinControl*, TWinControl*>> tab_pairs;
