@@ -6,6 +6,7 @@
 #include "ui/win32/native.h"
 // After windows.h (native.h):
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <chrono>
@@ -99,40 +100,197 @@ void ScrollTo(HWND list, int row) {
   ::SendMessageW(list, LVM_SCROLL, 0, static_cast<LPARAM>((row - top) * height));
 }
 
-// Whether `message` is the user's input that can change the selection: a
-// click, a drag with a button held, a key (the list view selects on
-// typed letters too).
-bool IsSelectingInput(UINT message, WPARAM wparam) {
-  switch (message) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDOWN:
-    case WM_MBUTTONDBLCLK:
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-    case WM_CHAR:
+TShiftState ShiftState() {
+  TShiftState shift = 0;
+  if (::GetKeyState(VK_SHIFT) & 0x8000) shift |= ssShift;
+  if (::GetKeyState(VK_CONTROL) & 0x8000) shift |= ssCtrl;
+  if (::GetKeyState(VK_MENU) & 0x8000) shift |= ssAlt;
+  return shift;
+}
+
+void ShowRunningPasses(TControl::Native* native);
+
+// The row under the point (x, y) of the list's client area, -1 when none:
+// anywhere along a row's line, also right of its text.
+int RowAt(HWND list, int rows, int y) {
+  const int top = static_cast<int>(::SendMessageW(list, LVM_GETTOPINDEX, 0, 0));
+  RECT first{};
+  first.left = LVIR_BOUNDS;
+  if (rows == 0 ||
+      ::SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(top),
+                     reinterpret_cast<LPARAM>(&first)) == 0 ||
+      first.bottom <= first.top || y < first.top) {
+    return -1;
+  }
+  const int row = top + (y - static_cast<int>(first.top)) / (first.bottom - first.top);
+  return row < rows ? row : -1;
+}
+
+// The user's change of the selection or the current row: `change` runs on
+// our ranges, and OnClick follows when the selection changed.
+template <typename Change>
+void UserChange(TControl::Native* native, Change change) {
+  const Ranges before = native->selection;
+  change();
+  Repaint(native->hwnd);
+  if (native->selection == before) return;
+  auto* list = static_cast<TFileListBox*>(native->owner);
+  // A copy runs: the handler may replace the list's event.
+  const TNotifyEvent event = list->OnClick;
+  if (event) event();
+}
+
+// Makes `row` the current row and the only one selected, the start of the
+// next range a Shift selects.
+void SelectOnly(TControl::Native* native, int row) {
+  native->selection.assign(1, {row, row});
+  native->focused = native->anchor = row;
+}
+
+// Shift (with Ctrl: added to the selection) from the anchor to `row`.
+void SelectFromAnchor(TControl::Native* native, int row, bool add) {
+  if (native->anchor < 0) native->anchor = native->focused >= 0 ? native->focused : row;
+  if (!add) native->selection.clear();
+  SetRange(&native->selection, std::min(native->anchor, row), std::max(native->anchor, row), true);
+  native->focused = row;
+}
+
+// A click: alone it selects its row; with Ctrl it toggles it, with Shift it
+// selects the rows from the last one clicked. A click below the rows clears
+// the selection.
+void Click(TControl::Native* native, int row, bool ctrl, bool shift) {
+  UserChange(native, [&] {
+    if (row < 0) {
+      if (!ctrl && !shift) native->selection.clear();
+    } else if (shift) {
+      SelectFromAnchor(native, row, ctrl);
+    } else if (ctrl) {
+      SetRange(&native->selection, row, row, !Contains(native->selection, row));
+      native->focused = native->anchor = row;
+    } else {
+      SelectOnly(native, row);
+    }
+  });
+}
+
+bool IsMoveKey(WPARAM key) {
+  switch (key) {
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_HOME:
+    case VK_END:
+    case VK_SPACE:
       return true;
-    case WM_MOUSEMOVE:
-      return (wparam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0;
     default:
       return false;
   }
 }
 
-void ShowRunningPasses(TControl::Native* native);
+// A key that moves the current row (and Space): alone it selects the row it
+// moves to; with Shift the rows from the anchor; with Ctrl it moves the
+// current row only (Ctrl+Space toggles it).
+void MoveKey(TControl::Native* native, WPARAM key) {
+  const HWND list = native->hwnd;
+  const int rows = native->rows;
+  const int current = native->focused;
+  const int page =
+      std::max(1, static_cast<int>(::SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0)) - 1);
+  int target;
+  switch (key) {
+    case VK_UP:
+      target = current - 1;
+      break;
+    case VK_DOWN:
+      target = current + 1;
+      break;
+    case VK_PRIOR:
+      target = current - page;
+      break;
+    case VK_NEXT:
+      target = current + page;
+      break;
+    case VK_HOME:
+      target = 0;
+      break;
+    case VK_END:
+      target = rows - 1;
+      break;
+    case VK_SPACE:
+      target = current;
+      break;
+    default:
+      return;
+  }
+  if (rows == 0) return;
+  // Without a current row, the first key lands on the first row.
+  if (current < 0) target = 0;
+  target = std::clamp(target, 0, rows - 1);
+  const TShiftState shift = ShiftState();
+  UserChange(native, [&] {
+    if ((shift & ssShift) != 0) {
+      SelectFromAnchor(native, target, (shift & ssCtrl) != 0);
+    } else if ((shift & ssCtrl) != 0) {
+      if (key == VK_SPACE) {
+        SetRange(&native->selection, target, target, !Contains(native->selection, target));
+        native->anchor = target;
+      }
+      native->focused = target;
+    } else {
+      SelectOnly(native, target);
+    }
+  });
+  ::SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(target), FALSE);
+}
 
-// Before the user's input reaches the list view, the rows of the running
-// selection pass are shown: the input acts on the selection as the user
-// sees it, and what it changes is never undone by the pass afterwards.
+// The selection is ours (the list view's callback mask), so the list view
+// never selects: the clicks and keys that select are handled here, on our
+// ranges. Before any of the user's input, the rows of the running selection
+// pass are shown: the input acts on the selection as the user sees it, and
+// what it changes is never undone by the pass afterwards.
 LRESULT CALLBACK FileListProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
                               DWORD_PTR data) {
   auto* native = reinterpret_cast<TControl::Native*>(data);
-  if (IsSelectingInput(message, wparam)) ShowRunningPasses(native);
-  if (message == WM_NCDESTROY) ::RemoveWindowSubclass(hwnd, FileListProc, 1);
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      ShowRunningPasses(native);
+      ::SetFocus(hwnd);
+      Click(native, RowAt(hwnd, native->rows, GET_Y_LPARAM(lparam)), (wparam & MK_CONTROL) != 0,
+            (wparam & MK_SHIFT) != 0);
+      return 0;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+      ShowRunningPasses(native);
+      ::SetFocus(hwnd);
+      return 0;
+    case WM_KEYDOWN: {
+      ShowRunningPasses(native);
+      if (!IsMoveKey(wparam)) break;
+      // The keys handled here reach the window logic first, as every other
+      // key does through the list view's notification.
+      auto* list = static_cast<TFileListBox*>(native->owner);
+      if (list->OnKeyDown) list->OnKeyDown(static_cast<int>(wparam), ShiftState());
+      MoveKey(native, wparam);
+      return 0;
+    }
+    case WM_SYSKEYDOWN:
+      ShowRunningPasses(native);
+      break;
+    case WM_CHAR:
+      // No selection by typed letters: every entry starts with the same
+      // folder.
+      ShowRunningPasses(native);
+      return 0;
+    case WM_NCDESTROY:
+      ::RemoveWindowSubclass(hwnd, FileListProc, 1);
+      break;
+    default:
+      break;
+  }
   return ::DefSubclassProc(hwnd, message, wparam, lparam);
 }
 
@@ -161,14 +319,6 @@ TControl::Native* NewFileList(TWinControl* parent) {
   ::SendMessageW(native->hwnd, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
   ::SetWindowSubclass(native->hwnd, FileListProc, 1, reinterpret_cast<DWORD_PTR>(native));
   return native;
-}
-
-TShiftState ShiftState() {
-  TShiftState shift = 0;
-  if (::GetKeyState(VK_SHIFT) & 0x8000) shift |= ssShift;
-  if (::GetKeyState(VK_CONTROL) & 0x8000) shift |= ssCtrl;
-  if (::GetKeyState(VK_MENU) & 0x8000) shift |= ssAlt;
-  return shift;
 }
 
 }  // namespace
@@ -284,6 +434,7 @@ void TFileListBox::RowsInserted(const std::vector<std::uint32_t>& insert_before)
     }
     n->selection = std::move(remapped);
     if (n->focused >= 0) n->focused = moved(n->focused);
+    if (n->anchor >= 0) n->anchor = moved(n->anchor);
   }
   const int old_rows = n->rows;
   n->rows = new_rows;
@@ -299,6 +450,7 @@ void TFileListBox::RowsCleared() {
   TControl::Native* n = native();
   n->selection.clear();
   n->focused = -1;
+  n->anchor = -1;
   AsProgram(n, [&] {
     n->rows = 0;
     ::SendMessageW(ListOf(this), LVM_SETITEMCOUNT, 0, 0);
@@ -368,6 +520,7 @@ void TFileListBox::SetItemIndex(int row) {
     if (n->focused >= 0) SetState(ListOf(this), n->focused, LVIS_FOCUSED, LVIS_FOCUSED);
   });
   n->focused = row >= 0 && row < n->rows ? row : -1;
+  n->anchor = n->focused;
   Repaint(ListOf(this));
 }
 
