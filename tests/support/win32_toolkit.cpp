@@ -2,13 +2,17 @@
 // settings window is written on the layer so far: it is the one made here.
 #include "tests/support/toolkit.h"
 #include "ui/forms/Unit2.h"
+#include "ui/forms/settings_file.h"
 #include "ui/win32/native.h"
 
 zorvel::ui::TForm2* Form2 = nullptr;
 
 namespace zorvel::test {
 
-void CreateWindows(const std::string&) { Form2 = new ui::TForm2(); }
+void CreateWindows(const std::string& executable) {
+  ui::SetExecutablePath(executable);
+  Form2 = new ui::TForm2();
+}
 
 void PressKey(vcl::TForm* form, Key key) {
   ::SetActiveWindow(form->native()->hwnd);
