@@ -6,8 +6,9 @@
 #include <QWindow>
 #include <chrono>
 
-#include "ui/Unit1.h"
 #include "ui/app.h"
+#include "ui/forms/Unit1.h"
+#include "ui/qt/native.h"
 
 namespace zorvel::bench {
 
@@ -39,10 +40,11 @@ QStringList Arguments() {
 
 Clock::time_point ShowMainWindow(bool painted) {
   FirstPaint first_paint;
-  if (painted) Form1->installEventFilter(&first_paint);
-  Form1->show();
+  if (painted) zorvel::qt::Widget(Form1)->installEventFilter(&first_paint);
+  Form1->Show();
   const Clock::time_point give_up = Clock::now() + std::chrono::seconds(30);
-  while (!(Form1->windowHandle() != nullptr && Form1->windowHandle()->isExposed() &&
+  while (!(zorvel::qt::Widget(Form1)->windowHandle() != nullptr &&
+           zorvel::qt::Widget(Form1)->windowHandle()->isExposed() &&
            (!painted || first_paint.painted))) {
     if (Clock::now() > give_up) {
       Fail(2, painted ? "the main window was not exposed and painted within 30 s"
@@ -51,7 +53,7 @@ Clock::time_point ShowMainWindow(bool painted) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   const Clock::time_point shown = Clock::now();
-  if (painted) Form1->removeEventFilter(&first_paint);
+  if (painted) zorvel::qt::Widget(Form1)->removeEventFilter(&first_paint);
   return shown;
 }
 

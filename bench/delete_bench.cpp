@@ -68,11 +68,12 @@
 #include "bench_window.h"
 #include "core/text.h"
 #include "tree_maker.h"
-#include "ui/Unit1.h"
 #include "ui/app.h"
 #include "ui/file_list.h"
+#include "ui/forms/Unit1.h"
 #include "ui/forms/Unit2.h"
 #include "ui/messages.h"
+#include "ui/qt/native.h"
 
 namespace {
 
@@ -215,11 +216,11 @@ ZorvelRound DeleteThroughWindow(const std::string& root, const Scenario& scenari
 
   CountingDialogs dialogs(scenario.answer);
   zorvel::ui::SetDialogs(&dialogs);
-  Form1->Edit1->setText(QString::fromLocal8Bit(root));
-  Form1->CheckBox1->setChecked(scenario.folders > 0);
+  Form1->Edit1->SetText(QString::fromLocal8Bit(root).toStdString());
+  Form1->CheckBox1->SetChecked(scenario.folders > 0);
   Form2->CheckBox1->SetChecked(false);  // the emptied folders are kept
-  Form1->Button2->click();
-  zorvel::ui::FileListBox* list = Form1->ListBox1;
+  Form1->Button2->Click();
+  zorvel::ui::FileListBox* list = zorvel::qt::Widget(Form1->ListBox1);
   const long files = scenario.files;
   if (list->Count() != files)
     Fail(2, "the search listed " + std::to_string(list->Count()) + " files");
@@ -232,7 +233,7 @@ ZorvelRound DeleteThroughWindow(const std::string& root, const Scenario& scenari
   search_start.reset();
   armed = true;
   const Clock::time_point click = Clock::now();
-  Form1->Button5->click();
+  Form1->Button5->Click();
   const Clock::time_point end = Clock::now();
   armed = false;
   zorvel::ui::SetDialogs(nullptr);
@@ -273,8 +274,9 @@ ZorvelRound DeleteThroughWindow(const std::string& root, const Scenario& scenari
   if (list->Count() != 0)
     wrong("the list holds " + std::to_string(list->Count()) + " entries afterwards");
   const QString count_line = QString::fromUtf8(zorvel::CountLine(0));
-  if (Form1->Edit2->text() != count_line) {
-    wrong("the count line is \"" + Form1->Edit2->text().toStdString() + "\"");
+  if (QString::fromStdString(Form1->Edit2->Text()) != count_line) {
+    wrong("the count line is \"" + QString::fromStdString(Form1->Edit2->Text()).toStdString() +
+          "\"");
   }
   return round;
 }
@@ -381,9 +383,10 @@ int main(int argc, char** argv) {
   // The closing search clears the list first: the end of the deletion loop.
   std::optional<Clock::time_point> search_start;
   bool armed = false;
-  QObject::connect(Form1->ListBox1->list(), &QAbstractItemModel::modelAboutToBeReset, [&] {
-    if (armed && !search_start) search_start = Clock::now();
-  });
+  QObject::connect(zorvel::qt::Widget(Form1->ListBox1)->rows(),
+                   &QAbstractItemModel::modelAboutToBeReset, [&] {
+                     if (armed && !search_start) search_start = Clock::now();
+                   });
 
   bool right = true;
   if (!only_tree) right = RunScenario(flat_scenario, sync, search_start, armed) && right;

@@ -35,9 +35,10 @@
 #include "bench_window.h"
 #include "core/entry_store.h"
 #include "core/text.h"
-#include "ui/Unit1.h"
 #include "ui/app.h"
 #include "ui/file_list.h"
+#include "ui/forms/Unit1.h"
+#include "ui/qt/native.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
 
   // How often the list showed its pending entries during the search, and the
   // time that took (the merge and the view's update after it).
-  auto* model = Form1->ListBox1->list();
+  auto* model = zorvel::qt::Widget(Form1->ListBox1)->rows();
   int flushes = 0;
   double flush_s = 0;
   Clock::time_point flush_start;
@@ -146,12 +147,12 @@ int main(int argc, char** argv) {
   QObject::connect(model, &QAbstractItemModel::layoutAboutToBeChanged, flush_begins);
   QObject::connect(model, &QAbstractItemModel::layoutChanged, flush_ends);
 
-  Form1->Edit1->setText(QString::fromLocal8Bit(tree));
-  Form1->CheckBox1->setChecked(true);
+  Form1->Edit1->SetText(QString::fromLocal8Bit(tree).toStdString());
+  Form1->CheckBox1->SetChecked(true);
   std::printf("Zorvel search...\n");
   std::fflush(stdout);
   const Clock::time_point click = Clock::now();
-  Form1->Button2->click();
+  Form1->Button2->Click();
   const double search_s = Seconds(click, Clock::now());
   const double peak_mb = PeakRssMb();
   box_watch.stop();
@@ -160,9 +161,10 @@ int main(int argc, char** argv) {
   bool right = true;
   const QString count_line =
       QString::fromUtf8(zorvel::CountLine(static_cast<std::size_t>(expected)));
-  if (Form1->Edit2->text() != count_line) {
+  if (QString::fromStdString(Form1->Edit2->Text()) != count_line) {
     std::printf("WRONG: the count line is \"%s\", expected \"%s\"\n",
-                Form1->Edit2->text().toStdString().c_str(), count_line.toStdString().c_str());
+                QString::fromStdString(Form1->Edit2->Text()).toStdString().c_str(),
+                count_line.toStdString().c_str());
     right = false;
   }
   const int count = Form1->ListBox1->Count();
@@ -172,8 +174,7 @@ int main(int argc, char** argv) {
   }
   long unsorted = 0;
   for (int row = 1; row < count; ++row) {
-    if (zorvel::CompareEntries(Form1->ListBox1->EntryText(row - 1),
-                               Form1->ListBox1->EntryText(row)) > 0) {
+    if (zorvel::CompareEntries(Form1->EntryText(row - 1), Form1->EntryText(row)) > 0) {
       if (unsorted++ == 0) {
         std::printf("WRONG: rows %d and %d are out of order\n", row - 1, row);
       }
@@ -183,7 +184,7 @@ int main(int argc, char** argv) {
     std::printf("WRONG: %ld neighbouring pairs out of order\n", unsorted);
     right = false;
   }
-  if (count > 0 && Form1->ListBox1->EntryText(0).substr(0, tree.size() + 1) != tree + "/") {
+  if (count > 0 && Form1->EntryText(0).substr(0, tree.size() + 1) != tree + "/") {
     std::printf("WRONG: the first entry is not under the tree\n");
     right = false;
   }

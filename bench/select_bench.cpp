@@ -59,11 +59,12 @@
 #include "bench_support.h"
 #include "bench_window.h"
 #include "core/extension_list.h"
-#include "ui/Unit1.h"
 #include "ui/app.h"
 #include "ui/file_list.h"
+#include "ui/forms/Unit1.h"
 #include "ui/forms/Unit2.h"
 #include "ui/messages.h"
+#include "ui/qt/native.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ struct Rule {
 // `*report`, a line each.
 bool SelectionRight(const Rule& rule, const RecordingDialogs& dialogs, bool cancelled, double* done,
                     std::string* report) {
-  const zorvel::ui::FileListBox* list = Form1->ListBox1;
+  const zorvel::ui::FileListBox* list = zorvel::qt::Widget(Form1->ListBox1);
   bool right = true;
   int rows = list->Count();
   long expected_count = rule.expected_count;
@@ -214,7 +215,7 @@ bool SelectionRight(const Rule& rule, const RecordingDialogs& dialogs, bool canc
            dialogs.texts.size(), dialogs.texts.front().toStdString().c_str());
     right = false;
   }
-  if (!Form1->Button2->isEnabled() || Form1->Button10->isEnabled()) {
+  if (!Form1->Button2->Enabled() || Form1->Button10->Enabled()) {
     Append(report, "  WRONG: %s did not return to idle\n", rule.name);
     right = false;
   }
@@ -311,15 +312,15 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   // 2. The search.
-  Form1->Edit1->setText(QString::fromLocal8Bit(tree));
-  Form1->CheckBox1->setChecked(true);
+  Form1->Edit1->SetText(QString::fromLocal8Bit(tree).toStdString());
+  Form1->CheckBox1->SetChecked(true);
   const Clock::time_point search_click = Clock::now();
-  Form1->Button2->click();
+  Form1->Button2->Click();
   const double search_s = Seconds(search_click, Clock::now());
   QCoreApplication::processEvents();
   if (!dialogs.texts.empty())
     Fail(2, "the search showed a box: " + dialogs.texts.front().toStdString());
-  zorvel::ui::FileListBox* list = Form1->ListBox1;
+  zorvel::ui::FileListBox* list = zorvel::qt::Widget(Form1->ListBox1);
   const int count = list->Count();
   bool right = true;
   if (count != files) {
@@ -331,10 +332,19 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   // 3. What the rules must select, from the listed paths.
-  Rule select_all{"select all", Form1->Button9, {}, count, {}, 0};
-  Rule long_names{
-      "long names", Form1->Button4, std::vector<char>(static_cast<std::size_t>(count)), 0, {}, 0};
-  Rule music{"music", Form1->Button7, std::vector<char>(static_cast<std::size_t>(count)), 0, {}, 0};
+  Rule select_all{"select all", zorvel::qt::Widget(Form1->Button9), {}, count, {}, 0};
+  Rule long_names{"long names",
+                  zorvel::qt::Widget(Form1->Button4),
+                  std::vector<char>(static_cast<std::size_t>(count)),
+                  0,
+                  {},
+                  0};
+  Rule music{"music",
+             zorvel::qt::Widget(Form1->Button7),
+             std::vector<char>(static_cast<std::size_t>(count)),
+             0,
+             {},
+             0};
   for (int row = 0; row < count; ++row) {
     const std::string_view path = list->EntryText(row);
     if (path.size() >= kLongPath) {
@@ -372,9 +382,9 @@ int main(int argc, char** argv) {
   QTimer limit_timer;
   limit_timer.setSingleShot(true);
   QObject::connect(&limit_timer, &QTimer::timeout, [&cancelled] {
-    if (!Form1->Button10->isEnabled()) return;
+    if (!Form1->Button10->Enabled()) return;
     cancelled = true;
-    Form1->Button10->click();
+    Form1->Button10->Click();
   });
 
   // 4. The rules.

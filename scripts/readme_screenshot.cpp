@@ -19,8 +19,9 @@
 #include <fstream>
 #include <string>
 
-#include "ui/Unit1.h"
 #include "ui/app.h"
+#include "ui/forms/Unit1.h"
+#include "ui/qt/native.h"
 
 namespace {
 
@@ -55,13 +56,13 @@ int main(int argc, char** argv) {
   zorvel::ui::SetExecutablePath(demo + "/settings/zorvel");
   ::mkdir((demo + "/settings").c_str(), 0755);
   zorvel::ui::CreateForms();
-  Form1->show();
-  Form1->Edit1->setText(QString::fromUtf8(root.c_str()));
-  Form1->CheckBox1->setChecked(true);
-  Form1->Button2->click();
-  Form1->Button4->click();
+  Form1->Show();
+  Form1->Edit1->SetText(root);
+  Form1->CheckBox1->SetChecked(true);
+  Form1->Button2->Click();
+  Form1->Button4->Click();
   QApplication::processEvents();
-  const bool saved = Form1->grab().save(QString::fromLocal8Bit(argv[1]));
+  const bool saved = zorvel::qt::Widget(Form1)->grab().save(QString::fromLocal8Bit(argv[1]));
   zorvel::ui::DestroyForms();
   std::system(("rm -rf '" + demo + "'").c_str());
   return saved ? 0 : 1;

@@ -1,6 +1,7 @@
 #include "ui/app.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSocketNotifier>
@@ -8,35 +9,32 @@
 
 #include "core/platform.h"
 #include "core/profile.h"
-#include "ui/Unit1.h"
-#include "ui/Unit3.h"
 #include "ui/controls.h"
-#include "ui/forms/Unit2.h"
+#include "ui/forms/Unit1.h"
 #include "ui/messages.h"
-
-zorvel::ui::TForm1* Form1 = nullptr;
-zorvel::ui::TForm2* Form2 = nullptr;
-zorvel::ui::TForm3* Form3 = nullptr;
+#include "ui/qt/native.h"
 
 namespace zorvel::ui {
 
-namespace {
-
-QChar decimal_symbol = QLatin1Char('.');
-
-}  // namespace
-
 void CloseOnTerminationRequests(int fd) {
   if (fd < 0) return;
-  auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, Form1);
-  QObject::connect(notifier, &QSocketNotifier::activated, Form1, [fd] {
+  QWidget* window = qt::Widget(Form1);
+  auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, window);
+  QObject::connect(notifier, &QSocketNotifier::activated, window, [fd] {
     TakeTerminationRequests(fd);
-    Form1->close();
+    Form1->Close();
   });
 }
 
-QChar DecimalSymbol() { return decimal_symbol; }
-void SetDecimalSymbol(QChar symbol) { decimal_symbol = symbol; }
+QString FormatFileTime(const Timestamp& time, const QLocale& locale) {
+  const QDateTime local = QDateTime::fromSecsSinceEpoch(time.seconds).toLocalTime();
+  QString time_format = locale.timeFormat(QLocale::ShortFormat);
+  if (!time_format.contains(QLatin1Char('s'))) {
+    time_format.replace(QStringLiteral("mm"), QStringLiteral("mm:ss"));
+  }
+  return locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+         locale.toString(local.time(), time_format);
+}
 
 QFont WindowFont() {
   QFont font;
@@ -72,23 +70,7 @@ void InitializeApplication(QApplication& app) {
     app.installTranslator(translator);
   }
 
-  const QString point = QLocale::system().decimalPoint();
-  SetDecimalSymbol(point.isEmpty() ? QLatin1Char('.') : point.front());
-}
-
-void CreateForms() {
-  Form1 = new TForm1();
-  Form2 = new TForm2();
-  Form3 = new TForm3();
-}
-
-void DestroyForms() {
-  delete Form3;
-  Form3 = nullptr;
-  delete Form2;
-  Form2 = nullptr;
-  delete Form1;
-  Form1 = nullptr;
+  SetDecimalSymbol(QLocale::system().decimalPoint().toStdString());
 }
 
 }  // namespace zorvel::ui

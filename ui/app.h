@@ -1,12 +1,14 @@
-// Start-up and the application-wide pieces: the three windows, the yield of
-// long loops, the locale's decimal symbol.
+// Start-up on Qt: the application's set-up, the windows' fonts, the file
+// times of the user's locale.
 #pragma once
 
-#include <QChar>
 #include <QFont>
+#include <QLocale>
 #include <QString>
 #include <string>
 
+#include "core/file_info.h"
+#include "ui/forms/app.h"
 #include "ui/forms/settings_file.h"
 #include "ui/forms/yield.h"
 
@@ -14,17 +16,9 @@ class QApplication;
 
 namespace zorvel::ui {
 
-class TForm1;
-class TForm2;
-class TForm3;
-
 // Closes the main window, as its close box does, whenever a request to end
 // the program arrives on `fd` (WatchTerminationRequests); -1 watches nothing.
 void CloseOnTerminationRequests(int fd);
-
-// The locale's decimal symbol, read once at start-up ("." when none).
-QChar DecimalSymbol();
-void SetDecimalSymbol(QChar symbol);
 
 // The windows' font: "ＭＳ Ｐゴシック", 12 pixels, falling back to the Japanese
 // fonts this platform has.
@@ -39,16 +33,8 @@ QFont ValueFont();
 // buttons, decimal symbol, descriptor limit.
 void InitializeApplication(QApplication& app);
 
-// Creates Form1, Form2 and Form3 in that order, hidden; Form3's creation runs
-// its FormCreate. Errors of a creation handler are reported and start-up goes
-// on.
-void CreateForms();
-// Destroys the three windows (the end of the program, or of a test).
-void DestroyForms();
+// A file time as the information panel shows it, in the user's time zone:
+// `locale`'s short date, a space, and its time with seconds.
+QString FormatFileTime(const Timestamp& time, const QLocale& locale);
 
 }  // namespace zorvel::ui
-
-// The three windows, valid from their creation to DestroyForms().
-extern zorvel::ui::TForm1* Form1;
-extern zorvel::ui::TForm2* Form2;
-extern zorvel::ui::TForm3* Form3;

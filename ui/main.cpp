@@ -6,8 +6,8 @@
 
 #include "core/command_line.h"
 #include "core/platform.h"
-#include "ui/Unit1.h"
 #include "ui/app.h"
+#include "ui/forms/Unit1.h"
 #include "ui/messages.h"
 
 int main(int argc, char* argv[]) {
@@ -31,7 +31,7 @@ int main(int argc, char* argv[]) {
     zorvel::ui::InitializeApplication(app);
     zorvel::ui::CreateForms();
     zorvel::ui::CloseOnTerminationRequests(termination);
-    Form1->show();
+    Form1->Show();
     QApplication::exec();
   } catch (...) {
     zorvel::ui::ReportCurrentException();

@@ -9,8 +9,11 @@
 #include "core/extension_list.h"
 #include "tests/support/fixture_tree.h"
 #include "tests/support/scripted_dialogs.h"
-#include "ui/Unit1.h"
 #include "ui/app.h"
+#include "ui/forms/Unit1.h"
+#include "ui/forms/Unit2.h"
+#include "ui/forms/Unit3.h"
+#include "ui/qt/native.h"
 #include "ui/vcl/controls.h"
 
 namespace zorvel::test {
@@ -30,12 +33,15 @@ class FormsTest : public ::testing::Test {
   // The file list's entries, in list order, as byte strings.
   static std::vector<std::string> ListedEntries() {
     std::vector<std::string> rows;
-    for (int i = 0; i < Form1->ListBox1->Count(); ++i)
-      rows.emplace_back(Form1->ListBox1->EntryText(i));
+    for (int i = 0; i < Form1->ListBox1->Count(); ++i) rows.emplace_back(Form1->EntryText(i));
     return rows;
   }
 
   static QString Utf8(const char* text) { return QString::fromUtf8(text); }
+  // A control's text as Qt shows it.
+  static QString Shown(const std::string& text) { return QString::fromStdString(text); }
+  // Text for a control (UTF-8).
+  static std::string Std(const QString& text) { return text.toStdString(); }
 
   // The items of an extension list box, the items a text form yields, and
   // setting a list box's items.

@@ -32,6 +32,8 @@ class ScriptedVclDialogs : public vcl::Dialogs {
   void AnswerFolder(std::optional<std::string> folder) { folder_ = std::move(folder); }
 
   const std::vector<vcl::MessageRequest>& shown() const { return shown_; }
+  // Forgets the boxes shown so far.
+  void Clear() { shown_.clear(); }
   // The texts of the boxes shown, in order.
   std::vector<std::string> Texts() const;
   int folder_dialogs() const { return folder_dialogs_; }

@@ -8,6 +8,7 @@
 #include "tests/support/scripted_dialogs.h"
 #include "ui/app.h"
 #include "ui/file_list.h"
+#include "ui/forms/file_list_store.h"
 #include "ui/messages.h"
 
 int main(int argc, char** argv) {
@@ -17,7 +18,8 @@ int main(int argc, char** argv) {
   zorvel::ui::InitializeApplication(app);
   zorvel::ui::SetYieldIntervalMs(0);
   zorvel::ui::FileListModel::SetFlushIntervalMs(0);
-  zorvel::ui::SetDecimalSymbol(QLatin1Char('.'));
+  zorvel::ui::FileListStore::SetFlushIntervalMs(0);
+  zorvel::ui::SetDecimalSymbol(".");
   zorvel::ui::SetQuitAction([] { ++zorvel::test::quit_requests; });
   return RUN_ALL_TESTS();
 }

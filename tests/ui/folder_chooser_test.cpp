@@ -15,26 +15,26 @@ TEST_F(FolderChooserTest, AConfirmedFolderEndsInExactlyOneSlash) {
   } cases[] = {{"/", "/"}, {"/work/logs", "/work/logs/"}, {"/データ", "/データ/"}};
   for (const auto& c : cases) {
     dialogs.AnswerFolder(Utf8(c.chosen));
-    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-    EXPECT_EQ(Form1->Edit1->text(), Utf8(c.box)) << c.chosen;
+    QTest::mouseClick(qt::Widget(Form1->Button1), Qt::LeftButton);
+    EXPECT_EQ(Shown(Form1->Edit1->Text()), Utf8(c.box)) << c.chosen;
   }
   EXPECT_EQ(dialogs.folder_dialogs(), 3);
   EXPECT_EQ(dialogs.last_folder_title(), Utf8("フォルダ選択"));
   EXPECT_TRUE(dialogs.shown().empty());
-  EXPECT_TRUE(Form1->Button2->isEnabled());  // not a busy operation
+  EXPECT_TRUE(Form1->Button2->Enabled());  // not a busy operation
 }
 
 TEST_F(FolderChooserTest, CancelKeepsTypedTextAndNothingIsPreselected) {
-  Form1->Edit1->setText("/typed/by/hand");
+  Form1->Edit1->SetText(Std("/typed/by/hand"));
   dialogs.AnswerFolder(std::nullopt);
-  QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-  EXPECT_EQ(Form1->Edit1->text(), "/typed/by/hand");
+  QTest::mouseClick(qt::Widget(Form1->Button1), Qt::LeftButton);
+  EXPECT_EQ(Shown(Form1->Edit1->Text()), "/typed/by/hand");
   EXPECT_TRUE(dialogs.last_folder_start().isEmpty());
   EXPECT_TRUE(dialogs.shown().empty());
 }
 
 TEST_F(FolderChooserTest, ThePreselectingModeOpensOnTheGivenFolder) {
-  QString path = "/start/here";
+  std::string path = "/start/here";
   dialogs.AnswerFolder(std::nullopt);
   EXPECT_EQ(BrowseForFolder(Form1, 0, "t", &path), 0);
   EXPECT_EQ(dialogs.last_folder_start(), "/start/here");
@@ -45,8 +45,8 @@ TEST_F(FolderChooserTest, AChosenFolderIsThenSearched) {
   test::TempDir dir;
   test::WriteFile(dir.Join("one.txt"));
   dialogs.AnswerFolder(QString::fromLocal8Bit(dir.path()));
-  QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-  QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+  QTest::mouseClick(qt::Widget(Form1->Button1), Qt::LeftButton);
+  QTest::mouseClick(qt::Widget(Form1->Button2), Qt::LeftButton);
   EXPECT_EQ(ListedEntries(), std::vector<std::string>{dir.Join("one.txt")});
 }
 

@@ -42,13 +42,13 @@ std::size_t HeapInUse() {
 class HostileTest : public test::FormsTest {
  protected:
   void Search(const std::string& folder, bool subfolders = true) {
-    Form1->Edit1->setText(QString::fromLocal8Bit(folder));
-    Form1->CheckBox1->setChecked(subfolders);
-    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    Form1->Edit1->SetText(Std(QString::fromLocal8Bit(folder)));
+    Form1->CheckBox1->SetChecked(subfolders);
+    QTest::mouseClick(qt::Widget(Form1->Button2), Qt::LeftButton);
   }
   void SelectAllAndDelete() {
-    QTest::mouseClick(Form1->Button9, Qt::LeftButton);
-    QTest::mouseClick(Form1->Button5, Qt::LeftButton);
+    QTest::mouseClick(qt::Widget(Form1->Button9), Qt::LeftButton);
+    QTest::mouseClick(qt::Widget(Form1->Button5), Qt::LeftButton);
   }
   TempDir dir;
 };
@@ -63,11 +63,12 @@ TEST_F(HostileTest, BadNamesAreListedShownSelectedAndDeleted) {
   ASSERT_EQ(Form1->ListBox1->Count(), static_cast<int>(names.size()));
   for (int row = 0; row < Form1->ListBox1->Count(); ++row) {
     Form1->ListBox1->ClearSelection();
-    Form1->ListBox1->SetRangeSelected(row, row, true);
+    qt::Widget(Form1->ListBox1)->SetRangeSelected(row, row, true);
     Form1->UpdateFileInfo();
-    const std::string name =
-        std::string(Form1->ListBox1->EntryText(row)).substr(dir.Join("bad/").size());
-    EXPECT_TRUE(Form1->preview()->bytes().startsWith(QByteArray::fromStdString(name))) << name;
+    const std::string name = std::string(Form1->EntryText(row)).substr(dir.Join("bad/").size());
+    EXPECT_TRUE(QByteArray::fromStdString(Form1->Edit2->DrawnBytes())
+                    .startsWith(QByteArray::fromStdString(name)))
+        << name;
   }
   EXPECT_TRUE(dialogs.shown().empty());
   SelectAllAndDelete();
@@ -96,11 +97,12 @@ TEST_F(HostileTest, FilesThatAreNotRegularAreListedAndNeverBlockThePanel) {
                                                        dir.Join("sock")}));
   for (int row = 0; row < 3; ++row) {
     Form1->ListBox1->ClearSelection();
-    Form1->ListBox1->SetRangeSelected(row, row, true);
+    qt::Widget(Form1->ListBox1)->SetRangeSelected(row, row, true);
     Form1->UpdateFileInfo();  // returns: nothing waits for a writer or a device
     // None is opened: size and times stay, the box says so.
-    EXPECT_EQ(Form1->Edit2->text(), Utf8("ファイルが開けず、ファイル内容が読み込めませんでした。"));
-    EXPECT_NE(Form1->Label_UpdateDate->text(), Utf8("－"));
+    EXPECT_EQ(Shown(Form1->Edit2->Text()),
+              Utf8("ファイルが開けず、ファイル内容が読み込めませんでした。"));
+    EXPECT_NE(Shown(Form1->Label_UpdateDate->Caption()), Utf8("－"));
   }
   EXPECT_TRUE(dialogs.shown().empty());
   ::close(s);
@@ -113,12 +115,12 @@ TEST_F(HostileTest, AChainOfTwoThousandFoldersIsSearchedShownAndDeletedWithoutLe
   Search(dir.path());
   EXPECT_EQ(ListedEntries(), std::vector<std::string>{deepest});
   EXPECT_EQ(test::OpenDescriptorCount(), descriptors);
-  Form1->ListBox1->SetRangeSelected(0, 0, true);
+  qt::Widget(Form1->ListBox1)->SetRangeSelected(0, 0, true);
   Form1->UpdateFileInfo();
-  EXPECT_EQ(Form1->Label_FileSize->text(), "");
-  EXPECT_NE(Form1->Label_UpdateDate->text(), Utf8("－"));
+  EXPECT_EQ(Shown(Form1->Label_FileSize->Caption()), "");
+  EXPECT_NE(Shown(Form1->Label_UpdateDate->Caption()), Utf8("－"));
   EXPECT_EQ(test::OpenDescriptorCount(), descriptors);
-  QTest::mouseClick(Form1->Button5, Qt::LeftButton);
+  QTest::mouseClick(qt::Widget(Form1->Button5), Qt::LeftButton);
   EXPECT_EQ(dialogs.Texts().back(), Utf8("削除しました。"));
   EXPECT_EQ(test::OpenDescriptorCount(), descriptors);
   Search(dir.path());
@@ -128,7 +130,7 @@ TEST_F(HostileTest, AChainOfTwoThousandFoldersIsSearchedShownAndDeletedWithoutLe
 TEST_F(HostileTest, AFolderOfTwoHundredThousandFilesIsSearchedAndDeletedInABatch) {
   // Real pacing for this size: flushes and yields as the program makes them.
   SetYieldIntervalMs(10);
-  FileListModel::SetFlushIntervalMs(250);
+  FileListStore::SetFlushIntervalMs(250);
   const std::string wide = dir.Join("wide");
   test::MakeDirs(wide);
   constexpr int kFiles = 200000;
@@ -137,13 +139,13 @@ TEST_F(HostileTest, AFolderOfTwoHundredThousandFilesIsSearchedAndDeletedInABatch
   const int descriptors = test::OpenDescriptorCount();
   Search(wide, false);
   EXPECT_EQ(Form1->ListBox1->Count(), kFiles);
-  EXPECT_EQ(Form1->Edit2->text(), Utf8("全 200000 ファイル"));
+  EXPECT_EQ(Shown(Form1->Edit2->Text()), Utf8("全 200000 ファイル"));
   SelectAllAndDelete();
   SetYieldIntervalMs(0);
-  FileListModel::SetFlushIntervalMs(0);
+  FileListStore::SetFlushIntervalMs(0);
   EXPECT_EQ(dialogs.count(), 2 * kFiles);  // a question and a report per file
   EXPECT_EQ(Form1->ListBox1->Count(), 0);
-  EXPECT_EQ(Form1->Edit2->text(), Utf8("全 0 ファイル"));
+  EXPECT_EQ(Shown(Form1->Edit2->Text()), Utf8("全 0 ファイル"));
   EXPECT_EQ(test::OpenDescriptorCount(), descriptors);
 }
 

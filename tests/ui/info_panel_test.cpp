@@ -25,35 +25,35 @@ class InfoPanelTest : public test::FormsTest {
  protected:
   void SetUp() override {
     FormsTest::SetUp();
-    Form1->show();
+    Form1->Show();
   }
   void SearchFiles() {
-    Form1->Edit1->setText(QString::fromLocal8Bit(dir.path()));
-    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    Form1->Edit1->SetText(Std(QString::fromLocal8Bit(dir.path())));
+    QTest::mouseClick(qt::Widget(Form1->Button2), Qt::LeftButton);
   }
   void SelectOnly(int row) {
-    Form1->ListBox1->SetRangeSelected(0, Form1->ListBox1->Count() - 1, false);
-    Form1->ListBox1->SetRangeSelected(row, row, true);
+    qt::Widget(Form1->ListBox1)->SetRangeSelected(0, Form1->ListBox1->Count() - 1, false);
+    qt::Widget(Form1->ListBox1)->SetRangeSelected(row, row, true);
     Form1->UpdateFileInfo();
   }
   QStringList Labels() const {
-    return {Form1->Label_FileSize->text(), Form1->Label_CreateDate->text(),
-            Form1->Label_UpdateDate->text()};
+    return {Shown(Form1->Label_FileSize->Caption()), Shown(Form1->Label_CreateDate->Caption()),
+            Shown(Form1->Label_UpdateDate->Caption())};
   }
   TempDir dir;
 };
 
 TEST_F(InfoPanelTest, SummaryWhenTheSelectionIsNotExactlyOneEntry) {
   Form1->UpdateFileInfo();
-  EXPECT_EQ(Form1->Edit2->text(), Utf8("0 ファイル選択／全 0 ファイル中"));
+  EXPECT_EQ(Shown(Form1->Edit2->Text()), Utf8("0 ファイル選択／全 0 ファイル中"));
   EXPECT_EQ(Labels(), QStringList(3, Utf8("－")));
   for (const char* f : {"a", "b", "c"}) WriteFile(dir.Join(f), f);
   SearchFiles();
   Form1->UpdateFileInfo();
-  EXPECT_EQ(Form1->Edit2->text(), Utf8("0 ファイル選択／全 3 ファイル中"));
-  Form1->ListBox1->SetRangeSelected(0, 1, true);
+  EXPECT_EQ(Shown(Form1->Edit2->Text()), Utf8("0 ファイル選択／全 3 ファイル中"));
+  qt::Widget(Form1->ListBox1)->SetRangeSelected(0, 1, true);
   Form1->UpdateFileInfo();
-  EXPECT_EQ(Form1->Edit2->text(), Utf8("2 ファイル選択／全 3 ファイル中"));
+  EXPECT_EQ(Shown(Form1->Edit2->Text()), Utf8("2 ファイル選択／全 3 ファイル中"));
   EXPECT_EQ(Labels(), QStringList(3, Utf8("－")));
 }
 
@@ -61,37 +61,39 @@ TEST_F(InfoPanelTest, AUserClickShowsTheFilesSizeTimesAndFirstBytes) {
   WriteFile(dir.Join("a"), std::string(1500, 'a'));
   WriteFile(dir.Join("b"), "hello");
   SearchFiles();
-  const QRect row = Form1->ListBox1->visualRect(Form1->ListBox1->list()->index(0));
-  QTest::mouseClick(Form1->ListBox1->viewport(), Qt::LeftButton, {}, row.center());
-  EXPECT_EQ(Form1->Label_FileSize->text(), "1.5 KB");
+  const QRect row =
+      qt::Widget(Form1->ListBox1)->visualRect(qt::Widget(Form1->ListBox1)->model()->index(0, 0));
+  QTest::mouseClick(qt::Widget(Form1->ListBox1)->viewport(), Qt::LeftButton, {}, row.center());
+  EXPECT_EQ(Shown(Form1->Label_FileSize->Caption()), "1.5 KB");
   struct stat st {};
   ASSERT_EQ(::stat(dir.Join("a").c_str(), &st), 0);
   const QDateTime modified = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec).toLocalTime();
   const QString date = QLocale::system().toString(modified.date(), QLocale::ShortFormat);
-  EXPECT_TRUE(Form1->Label_UpdateDate->text().startsWith(date + ' '))
-      << Form1->Label_UpdateDate->text().toStdString();
-  EXPECT_TRUE(Form1->Label_UpdateDate->text().contains(modified.time().toString("ss")));
-  EXPECT_EQ(Form1->preview()->bytes(), QByteArray(std::string(260, 'a').c_str()));
-  EXPECT_FALSE(Form1->preview()->isHidden());
-  EXPECT_EQ(Form1->Edit2->text(), Utf8("全 2 ファイル"));  // the text beneath is unchanged
+  EXPECT_TRUE(Shown(Form1->Label_UpdateDate->Caption()).startsWith(date + ' '))
+      << Shown(Form1->Label_UpdateDate->Caption()).toStdString();
+  EXPECT_TRUE(Shown(Form1->Label_UpdateDate->Caption()).contains(modified.time().toString("ss")));
+  EXPECT_EQ(QByteArray::fromStdString(Form1->Edit2->DrawnBytes()),
+            QByteArray(std::string(260, 'a').c_str()));
+  EXPECT_FALSE(Form1->Edit2->DrawnBytes().empty());
+  EXPECT_EQ(Shown(Form1->Edit2->Text()), Utf8("全 2 ファイル"));  // the text beneath is unchanged
 }
 
 TEST_F(InfoPanelTest, TheSelectedEntryIsShownWhereverTheFocusMarkStands) {
   WriteFile(dir.Join("a"), std::string(5000, 'a'));
   WriteFile(dir.Join("b"), std::string(2000, 'b'));
   SearchFiles();
-  Form1->ListBox1->setCurrentIndex(Form1->ListBox1->list()->index(0));
+  qt::Widget(Form1->ListBox1)->setCurrentIndex(qt::Widget(Form1->ListBox1)->model()->index(0, 0));
   SelectOnly(1);
-  EXPECT_EQ(Form1->ListBox1->CurrentRow(), 0);
-  EXPECT_EQ(Form1->Label_FileSize->text(), "2 KB");
+  EXPECT_EQ(Form1->ListBox1->ItemIndex(), 0);
+  EXPECT_EQ(Shown(Form1->Label_FileSize->Caption()), "2 KB");
 }
 
 TEST_F(InfoPanelTest, AnEmptyFileShowsNoSizeAndTwoHundredSixtyZeroBytes) {
   WriteFile(dir.Join("empty"));
   SearchFiles();
   SelectOnly(0);
-  EXPECT_EQ(Form1->Label_FileSize->text(), "");
-  EXPECT_EQ(Form1->preview()->bytes(), QByteArray(260, '\0'));
+  EXPECT_EQ(Shown(Form1->Label_FileSize->Caption()), "");
+  EXPECT_EQ(QByteArray::fromStdString(Form1->Edit2->DrawnBytes()), QByteArray(260, '\0'));
 }
 
 TEST_F(InfoPanelTest, AFileGoneSinceTheSearchIsReportedThenTheLabelsClear) {
@@ -99,7 +101,7 @@ TEST_F(InfoPanelTest, AFileGoneSinceTheSearchIsReportedThenTheLabelsClear) {
   WriteFile(dir.Join("b"), "y");
   SearchFiles();
   SelectOnly(0);
-  ASSERT_NE(Form1->Label_UpdateDate->text(), Utf8("－"));
+  ASSERT_NE(Shown(Form1->Label_UpdateDate->Caption()), Utf8("－"));
   ::unlink(dir.Join("b").c_str());
   QStringList labels_while_reported;
   dialogs.OnShow([&](const MessageRequest&) { labels_while_reported = Labels(); });
@@ -108,8 +110,8 @@ TEST_F(InfoPanelTest, AFileGoneSinceTheSearchIsReportedThenTheLabelsClear) {
   EXPECT_EQ(dialogs.shown()[0].caption, "Zorve FD");
   EXPECT_NE(labels_while_reported[2], Utf8("－"));  // the previous values stand meanwhile
   EXPECT_EQ(Labels(), QStringList(3, Utf8("－")));
-  EXPECT_TRUE(Form1->Edit2->text().isEmpty());
-  EXPECT_TRUE(Form1->preview()->isHidden());
+  EXPECT_TRUE(Shown(Form1->Edit2->Text()).isEmpty());
+  EXPECT_TRUE(Form1->Edit2->DrawnBytes().empty());
 }
 
 TEST_F(InfoPanelTest, AFileThatCannotBeOpenedKeepsSizeAndTimes) {
@@ -117,10 +119,11 @@ TEST_F(InfoPanelTest, AFileThatCannotBeOpenedKeepsSizeAndTimes) {
   SearchFiles();
   SelectOnly(0);
   EXPECT_TRUE(dialogs.shown().empty());
-  EXPECT_EQ(Form1->Label_FileSize->text(), "");
-  EXPECT_NE(Form1->Label_UpdateDate->text(), Utf8("－"));
-  EXPECT_EQ(Form1->Edit2->text(), Utf8("ファイルが開けず、ファイル内容が読み込めませんでした。"));
-  EXPECT_TRUE(Form1->preview()->isHidden());
+  EXPECT_EQ(Shown(Form1->Label_FileSize->Caption()), "");
+  EXPECT_NE(Shown(Form1->Label_UpdateDate->Caption()), Utf8("－"));
+  EXPECT_EQ(Shown(Form1->Edit2->Text()),
+            Utf8("ファイルが開けず、ファイル内容が読み込めませんでした。"));
+  EXPECT_TRUE(Form1->Edit2->DrawnBytes().empty());
 }
 
 TEST_F(InfoPanelTest, AFifoIsNeverOpenedSoAWaitingWriterKeepsWaiting) {
@@ -142,9 +145,10 @@ TEST_F(InfoPanelTest, AFifoIsNeverOpenedSoAWaitingWriterKeepsWaiting) {
   SelectOnly(0);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_FALSE(delivered);
-  EXPECT_EQ(Form1->Edit2->text(), Utf8("ファイルが開けず、ファイル内容が読み込めませんでした。"));
-  EXPECT_NE(Form1->Label_UpdateDate->text(), Utf8("－"));
-  EXPECT_TRUE(Form1->preview()->isHidden());
+  EXPECT_EQ(Shown(Form1->Edit2->Text()),
+            Utf8("ファイルが開けず、ファイル内容が読み込めませんでした。"));
+  EXPECT_NE(Shown(Form1->Label_UpdateDate->Caption()), Utf8("－"));
+  EXPECT_TRUE(Form1->Edit2->DrawnBytes().empty());
   EXPECT_TRUE(dialogs.shown().empty());
   // Lets the writer go.
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -155,27 +159,27 @@ TEST_F(InfoPanelTest, AFifoIsNeverOpenedSoAWaitingWriterKeepsWaiting) {
 TEST_F(InfoPanelTest, ThePreviewStaysUntilTheBoxTextChangesOrTheBoxResizes) {
   for (const char* f : {"a", "b", "c"}) WriteFile(dir.Join(f), f);
   SearchFiles();
-  Form1->ListBox1->SetRangeSelected(0, 1, true);
+  qt::Widget(Form1->ListBox1)->SetRangeSelected(0, 1, true);
   Form1->UpdateFileInfo();
-  const QString summary = Form1->Edit2->text();
+  const QString summary = Shown(Form1->Edit2->Text());
   SelectOnly(2);
-  ASSERT_FALSE(Form1->preview()->isHidden());
+  ASSERT_FALSE(Form1->Edit2->DrawnBytes().empty());
   // Back to the same summary: the text does not change, the preview stays.
-  Form1->ListBox1->SetRangeSelected(0, 1, true);
-  Form1->ListBox1->SetRangeSelected(2, 2, false);
+  qt::Widget(Form1->ListBox1)->SetRangeSelected(0, 1, true);
+  qt::Widget(Form1->ListBox1)->SetRangeSelected(2, 2, false);
   Form1->UpdateFileInfo();
-  EXPECT_EQ(Form1->Edit2->text(), summary);
-  EXPECT_FALSE(Form1->preview()->isHidden());
+  EXPECT_EQ(Shown(Form1->Edit2->Text()), summary);
+  EXPECT_FALSE(Form1->Edit2->DrawnBytes().empty());
   // A new summary text wipes it.
-  Form1->ListBox1->SetRangeSelected(2, 2, true);
+  qt::Widget(Form1->ListBox1)->SetRangeSelected(2, 2, true);
   Form1->UpdateFileInfo();
-  EXPECT_TRUE(Form1->preview()->isHidden());
+  EXPECT_TRUE(Form1->Edit2->DrawnBytes().empty());
   // So does a resize of the box.
   SelectOnly(0);
-  ASSERT_FALSE(Form1->preview()->isHidden());
-  Form1->resize(Form1->width() + 50, Form1->height());
+  ASSERT_FALSE(Form1->Edit2->DrawnBytes().empty());
+  qt::Widget(Form1)->resize(qt::Widget(Form1)->width() + 50, qt::Widget(Form1)->height());
   QApplication::processEvents();
-  EXPECT_TRUE(Form1->preview()->isHidden());
+  EXPECT_TRUE(Form1->Edit2->DrawnBytes().empty());
 }
 
 }  // namespace

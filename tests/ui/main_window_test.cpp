@@ -4,8 +4,8 @@
 
 #include "core/errors.h"
 #include "tests/support/forms_fixture.h"
-#include "ui/Unit3.h"
 #include "ui/forms/Unit2.h"
+#include "ui/forms/Unit3.h"
 #include "ui/qt/native.h"
 
 namespace zorvel::ui {
@@ -42,70 +42,74 @@ const Placement kPlacements[] = {
 };
 
 TEST_F(MainWindowTest, ControlsStandWhereDesignedAndFollowTheirAnchors) {
-  Form1->show();
+  Form1->Show();
   for (const Placement& p : kPlacements) {
-    auto* w = Form1->findChild<QWidget*>(p.name);
+    auto* w = qt::Widget(Form1)->findChild<QWidget*>(p.name);
     ASSERT_NE(w, nullptr) << p.name;
     EXPECT_EQ(w->geometry(), p.design) << p.name;
   }
-  Form1->resize(TForm1::kDesignWidth + 200, TForm1::kDesignHeight + 100);
+  qt::Widget(Form1)->resize(TForm1::kDesignWidth + 200, TForm1::kDesignHeight + 100);
   QApplication::processEvents();
   for (const Placement& p : kPlacements) {
-    auto* w = Form1->findChild<QWidget*>(p.name);
+    auto* w = qt::Widget(Form1)->findChild<QWidget*>(p.name);
     const QRect expected = p.design.translated(p.dx, p.dy).adjusted(0, 0, p.dw, p.dh);
     EXPECT_EQ(w->geometry(), expected) << p.name;
   }
-  EXPECT_EQ(Form1->minimumSize(), QSize(TForm1::kMinimumWidth, TForm1::kMinimumHeight));
+  EXPECT_EQ(qt::Widget(Form1)->minimumSize(), QSize(TForm1::kMinimumWidth, TForm1::kMinimumHeight));
 }
 
 TEST_F(MainWindowTest, CaptionsStatesAndProperties) {
-  EXPECT_EQ(Form1->windowTitle(), "Zorvel");
+  EXPECT_EQ(qt::Widget(Form1)->windowTitle(), "Zorvel");
   EXPECT_EQ(QApplication::applicationName(), "Zorve FD");
   const std::pair<QAbstractButton*, const char*> captions[] = {
-      {Form1->Button1, "フォルダ選択"},
-      {Form1->Button2, "ファイル検索"},
-      {Form1->Button3, "設定"},
-      {Form1->Button4, "長いファイル名のみ選択"},
-      {Form1->Button5, "選択したファイルを削除"},
-      {Form1->Button6, "画像ファイルのみ選択"},
-      {Form1->Button7, "音楽ファイルのみ選択"},
-      {Form1->Button8, "動画ファイルのみ選択"},
-      {Form1->Button9, "全てのファイルを選択"},
-      {Form1->Button10, "キャンセル"},
-      {Form1->Button11, "Ver"},
-      {Form1->CheckBox1, "サブフォルダ以下も検索"},
+      // The Qt buttons behind the layer's controls.
+      {qt::Widget(Form1->Button1), "フォルダ選択"},
+      {qt::Widget(Form1->Button2), "ファイル検索"},
+      {qt::Widget(Form1->Button3), "設定"},
+      {qt::Widget(Form1->Button4), "長いファイル名のみ選択"},
+      {qt::Widget(Form1->Button5), "選択したファイルを削除"},
+      {qt::Widget(Form1->Button6), "画像ファイルのみ選択"},
+      {qt::Widget(Form1->Button7), "音楽ファイルのみ選択"},
+      {qt::Widget(Form1->Button8), "動画ファイルのみ選択"},
+      {qt::Widget(Form1->Button9), "全てのファイルを選択"},
+      {qt::Widget(Form1->Button10), "キャンセル"},
+      {qt::Widget(Form1->Button11), "Ver"},
+      {qt::Widget(Form1->CheckBox1), "サブフォルダ以下も検索"},
   };
   for (const auto& [button, caption] : captions) EXPECT_EQ(button->text(), Utf8(caption));
-  EXPECT_EQ(Form1->GroupBox1->title(), Utf8("ファイル操作"));
-  EXPECT_EQ(Form1->GroupBox2->title(), Utf8("ファイル情報"));
-  for (QLabel* value : {Form1->Label_FileSize, Form1->Label_CreateDate, Form1->Label_UpdateDate}) {
-    EXPECT_EQ(value->text(), Utf8("－"));
+  EXPECT_EQ(Shown(Form1->GroupBox1->Caption()), Utf8("ファイル操作"));
+  EXPECT_EQ(Shown(Form1->GroupBox2->Caption()), Utf8("ファイル情報"));
+  for (vcl::TLabel* value :
+       {Form1->Label_FileSize, Form1->Label_CreateDate, Form1->Label_UpdateDate}) {
+    EXPECT_EQ(Shown(value->Caption()), Utf8("－"));
   }
-  EXPECT_FALSE(Form1->CheckBox1->isChecked());
-  EXPECT_TRUE(Form1->Edit1->text().isEmpty());
-  EXPECT_TRUE(Form1->Edit2->text().isEmpty());
-  EXPECT_TRUE(Form1->Edit2->isReadOnly());
-  EXPECT_EQ(Form1->Edit2->focusPolicy() & Qt::TabFocus, 0);
-  EXPECT_TRUE(Form1->Button5->font().bold());
-  EXPECT_FALSE(Form1->Button10->isEnabled());
-  EXPECT_EQ(Form1->ListBox1->selectionMode(), QAbstractItemView::ExtendedSelection);
-  EXPECT_EQ(Form1->Edit1->accessibleName(), Utf8("検索フォルダ"));
-  EXPECT_EQ(Form1->ListBox1->accessibleName(), Utf8("ファイルリスト"));
-  EXPECT_EQ(Form1->Edit2->accessibleName(), Utf8("ファイル内容"));
-  EXPECT_EQ(Form1->font().pixelSize(), 12);
-  EXPECT_EQ(Form1->font().families().front(), Utf8("ＭＳ Ｐゴシック"));
+  EXPECT_FALSE(Form1->CheckBox1->Checked());
+  EXPECT_TRUE(Shown(Form1->Edit1->Text()).isEmpty());
+  EXPECT_TRUE(Shown(Form1->Edit2->Text()).isEmpty());
+  EXPECT_TRUE(Form1->Edit2->ReadOnly());
+  EXPECT_EQ(qt::Widget(Form1->Edit2)->focusPolicy() & Qt::TabFocus, 0);
+  EXPECT_TRUE(qt::Widget(Form1->Button5)->font().bold());
+  EXPECT_FALSE(Form1->Button10->Enabled());
+  EXPECT_EQ(qt::Widget(Form1->ListBox1)->selectionMode(), QAbstractItemView::ExtendedSelection);
+  EXPECT_EQ(Shown(Form1->Edit1->AccessibleName()), Utf8("検索フォルダ"));
+  EXPECT_EQ(Shown(Form1->ListBox1->AccessibleName()), Utf8("ファイルリスト"));
+  EXPECT_EQ(Shown(Form1->Edit2->AccessibleName()), Utf8("ファイル内容"));
+  EXPECT_EQ(qt::Widget(Form1)->font().pixelSize(), 12);
+  EXPECT_EQ(qt::Widget(Form1)->font().families().front(), Utf8("ＭＳ Ｐゴシック"));
   EXPECT_EQ(qt::Widget(Form2)->windowTitle(), Utf8("Zorvel - 設定画面"));
-  EXPECT_EQ(Form3->windowTitle(), Utf8("Zorvel - バージョン情報"));
+  EXPECT_EQ(qt::Widget(Form3)->windowTitle(), Utf8("Zorvel - バージョン情報"));
   EXPECT_FALSE(qt::Widget(Form2)->isVisible());
-  EXPECT_FALSE(Form3->isVisible());
+  EXPECT_FALSE(qt::Widget(Form3)->isVisible());
 }
 
 TEST_F(MainWindowTest, TabOrderFollowsTheDesign) {
-  const QWidget* expected[] = {Form1->Edit1,    Form1->Button1, Form1->CheckBox1, Form1->Button2,
-                               Form1->Button3,  Form1->Button4, Form1->Button6,   Form1->Button7,
-                               Form1->Button8,  Form1->Button5, Form1->Button9,   Form1->Button10,
-                               Form1->ListBox1, Form1->Button11};
-  for (std::size_t i = 1; i < std::size(expected); ++i) {
+  const vcl::TWinControl* order[] = {
+      Form1->Edit1,   Form1->Button1,  Form1->CheckBox1, Form1->Button2, Form1->Button3,
+      Form1->Button4, Form1->Button6,  Form1->Button7,   Form1->Button8, Form1->Button5,
+      Form1->Button9, Form1->Button10, Form1->ListBox1,  Form1->Button11};
+  std::vector<const QWidget*> expected;
+  for (const vcl::TWinControl* control : order) expected.push_back(qt::Widget(control));
+  for (std::size_t i = 1; i < expected.size(); ++i) {
     const QWidget* next = expected[i - 1]->nextInFocusChain();
     while ((next->focusPolicy() & Qt::TabFocus) == 0) next = next->nextInFocusChain();
     EXPECT_EQ(next, expected[i]) << "after " << expected[i - 1]->objectName().toStdString();
@@ -115,7 +119,7 @@ TEST_F(MainWindowTest, TabOrderFollowsTheDesign) {
 TEST_F(MainWindowTest, BusyStateDisablesOperationButtonsAndSetsCaptions) {
   // Button, busy caption, caption on the return to idle.
   const struct {
-    QPushButton* button;
+    vcl::TButton* button;
     const char* busy;
     const char* idle;
   } cases[] = {
@@ -127,30 +131,31 @@ TEST_F(MainWindowTest, BusyStateDisablesOperationButtonsAndSetsCaptions) {
       {Form1->Button8, "選択中...", "動画ファイルを選択"},
       {Form1->Button9, "選択中...", "全てのファイルを選択"},
   };
-  QPushButton* operations[] = {Form1->Button1, Form1->Button2, Form1->Button3,
-                               Form1->Button4, Form1->Button5, Form1->Button6,
-                               Form1->Button7, Form1->Button8, Form1->Button9};
+  vcl::TButton* operations[] = {Form1->Button1, Form1->Button2, Form1->Button3,
+                                Form1->Button4, Form1->Button5, Form1->Button6,
+                                Form1->Button7, Form1->Button8, Form1->Button9};
   for (const auto& c : cases) {
     const QString before_other =
-        (c.button == Form1->Button2 ? Form1->Button4 : Form1->Button2)->text();
+        Shown((c.button == Form1->Button2 ? Form1->Button4 : Form1->Button2)->Caption());
     Form1->SetOperationState(c.button, false);
-    EXPECT_EQ(c.button->text(), Utf8(c.busy));
-    for (QPushButton* b : operations) EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-    EXPECT_TRUE(Form1->Button10->isEnabled());
-    EXPECT_TRUE(Form1->Edit1->isEnabled() && Form1->CheckBox1->isEnabled() &&
-                Form1->ListBox1->isEnabled() && Form1->Button11->isEnabled());
-    EXPECT_EQ((c.button == Form1->Button2 ? Form1->Button4 : Form1->Button2)->text(), before_other);
+    EXPECT_EQ(Shown(c.button->Caption()), Utf8(c.busy));
+    for (vcl::TButton* b : operations) EXPECT_FALSE(b->Enabled()) << b->Name();
+    EXPECT_TRUE(Form1->Button10->Enabled());
+    EXPECT_TRUE(Form1->Edit1->Enabled() && Form1->CheckBox1->Enabled() &&
+                Form1->ListBox1->Enabled() && Form1->Button11->Enabled());
+    EXPECT_EQ(Shown((c.button == Form1->Button2 ? Form1->Button4 : Form1->Button2)->Caption()),
+              before_other);
     Form1->SetOperationState(c.button, true);
-    EXPECT_EQ(c.button->text(), Utf8(c.idle));
-    for (QPushButton* b : operations) EXPECT_TRUE(b->isEnabled());
-    EXPECT_FALSE(Form1->Button10->isEnabled());
+    EXPECT_EQ(Shown(c.button->Caption()), Utf8(c.idle));
+    for (vcl::TButton* b : operations) EXPECT_TRUE(b->Enabled());
+    EXPECT_FALSE(Form1->Button10->Enabled());
   }
 }
 
 TEST_F(MainWindowTest, AnErrorInsideABusyOperationReturnsToIdleBeforeTheReport) {
   bool idle_when_reported = false;
   dialogs.OnShow([&](const MessageRequest&) {
-    idle_when_reported = Form1->Button2->isEnabled() && !Form1->Button10->isEnabled();
+    idle_when_reported = Form1->Button2->Enabled() && !Form1->Button10->Enabled();
   });
   Guarded([] {
     BusyScope busy(Form1, Form1->Button4);
@@ -159,12 +164,12 @@ TEST_F(MainWindowTest, AnErrorInsideABusyOperationReturnsToIdleBeforeTheReport) 
   ASSERT_EQ(dialogs.Texts().size(), 1u);
   EXPECT_EQ(dialogs.Texts()[0], Utf8("'' は整数ではありません."));
   EXPECT_TRUE(idle_when_reported);
-  EXPECT_EQ(Form1->Button4->text(), Utf8("長いファイル名を選択"));
+  EXPECT_EQ(Shown(Form1->Button4->Caption()), Utf8("長いファイル名を選択"));
 }
 
 TEST_F(MainWindowTest, CancelButtonOnlySetsTheFlagWhichThePollConsumes) {
   Form1->SetOperationState(Form1->Button2, false);
-  QTest::mouseClick(Form1->Button10, Qt::LeftButton);
+  QTest::mouseClick(qt::Widget(Form1->Button10), Qt::LeftButton);
   EXPECT_TRUE(Form1->FCancelRequested);
   EXPECT_TRUE(Form1->YieldAndTakeCancel());
   EXPECT_FALSE(Form1->FCancelRequested);

@@ -28,15 +28,15 @@ class ManyDeletionsTest : public test::FormsTest {
   void SearchAndSelect(std::initializer_list<const char*> names,
                        std::initializer_list<const char*> selected) {
     for (const char* name : names) WriteFile(root.Join(name), name);
-    Form1->Edit1->setText(QString::fromLocal8Bit(root.path()));
-    Form1->CheckBox1->setChecked(true);
-    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    Form1->Edit1->SetText(Std(QString::fromLocal8Bit(root.path())));
+    Form1->CheckBox1->SetChecked(true);
+    QTest::mouseClick(qt::Widget(Form1->Button2), Qt::LeftButton);
     for (const char* name : selected) {
       const std::vector<std::string> rows = ListedEntries();
       const auto row = std::find(rows.begin(), rows.end(), root.Join(name));
       ASSERT_NE(row, rows.end()) << name;
       const int index = static_cast<int>(row - rows.begin());
-      Form1->ListBox1->SetRangeSelected(index, index, true);
+      qt::Widget(Form1->ListBox1)->SetRangeSelected(index, index, true);
     }
   }
   QString Confirmation(const char* name) const {
@@ -55,7 +55,7 @@ class ManyDeletionsTest : public test::FormsTest {
 TEST_F(ManyDeletionsTest, YesToAllAfterTwoYesAndOneNoDeletesTheRestWithoutAsking) {
   SearchAndSelect({"a", "b", "c", "d", "e", "f", "unselected"}, {"a", "b", "c", "d", "e", "f"});
   dialogs.AnswerQuestions({kIdYes, kIdYes, kIdNo, kIdYesToAll});
-  QTest::mouseClick(Form1->Button5, Qt::LeftButton);
+  QTest::mouseClick(qt::Widget(Form1->Button5), Qt::LeftButton);
   const std::vector<QString> texts = dialogs.Texts();
   ASSERT_EQ(texts.size(), 7u);
   EXPECT_EQ(texts[0], Confirmation("a"));
@@ -71,21 +71,21 @@ TEST_F(ManyDeletionsTest, YesToAllAfterTwoYesAndOneNoDeletesTheRestWithoutAsking
   EXPECT_TRUE(Exists(root.Join("c")));
   EXPECT_TRUE(Exists(root.Join("unselected")));
   EXPECT_EQ(ListedEntries(), (std::vector<std::string>{root.Join("c"), root.Join("unselected")}));
-  EXPECT_EQ(Form1->Edit2->text(), Utf8("全 2 ファイル"));
+  EXPECT_EQ(Shown(Form1->Edit2->Text()), Utf8("全 2 ファイル"));
 }
 
 TEST_F(ManyDeletionsTest, StopAtTheThirdQuestionTouchesNothingAfterItAndRunsTheClosingSteps) {
   SearchAndSelect({"a", "b", "c", "d", "e"}, {"a", "b", "c", "d", "e"});
   dialogs.AnswerQuestions({kIdYes, kIdNo, kIdAbort});
-  QTest::mouseClick(Form1->Button5, Qt::LeftButton);
+  QTest::mouseClick(qt::Widget(Form1->Button5), Qt::LeftButton);
   EXPECT_EQ(Questions(), 3);
   EXPECT_EQ(dialogs.Texts().back(), Confirmation("c"));  // no summary without すべてはい
   EXPECT_FALSE(Exists(root.Join("a")));
   for (const char* kept : {"b", "c", "d", "e"}) EXPECT_TRUE(Exists(root.Join(kept))) << kept;
   EXPECT_EQ(Form1->ListBox1->Count(), 4);
-  EXPECT_EQ(Form1->Edit2->text(), Utf8("全 4 ファイル"));
-  EXPECT_TRUE(Form1->Button5->isEnabled());
-  EXPECT_FALSE(Form1->Button10->isEnabled());
+  EXPECT_EQ(Shown(Form1->Edit2->Text()), Utf8("全 4 ファイル"));
+  EXPECT_TRUE(Form1->Button5->Enabled());
+  EXPECT_FALSE(Form1->Button10->Enabled());
 }
 
 TEST_F(ManyDeletionsTest, AFailureInTheMiddleIsListedInTheSummaryAndTheLoopGoesOn) {
@@ -94,7 +94,7 @@ TEST_F(ManyDeletionsTest, AFailureInTheMiddleIsListedInTheSummaryAndTheLoopGoesO
   dialogs.AnswerQuestions({kIdYesToAll});
   {
     test::DropDacCapabilities unprivileged;
-    QTest::mouseClick(Form1->Button5, Qt::LeftButton);
+    QTest::mouseClick(qt::Widget(Form1->Button5), Qt::LeftButton);
   }
   ::chmod(root.Join("locked").c_str(), 0755);
   EXPECT_EQ(Questions(), 1);
@@ -116,7 +116,7 @@ TEST_F(ManyDeletionsTest, EmptiedFoldersGoUpToButNeverIncludingTheSearchedFolder
   ASSERT_EQ(::symlink(root.Join("../outside").c_str(), root.Join("x/y/link").c_str()), 0);
   Form2->CheckBox1->SetChecked(true);
   dialogs.AnswerQuestions({kIdYesToAll});
-  QTest::mouseClick(Form1->Button5, Qt::LeftButton);
+  QTest::mouseClick(qt::Widget(Form1->Button5), Qt::LeftButton);
   EXPECT_FALSE(Exists(root.Join("x/y/z")));
   // "y" holds a link to a folder: not empty, kept, and the link not followed.
   EXPECT_TRUE(Exists(root.Join("x/y/link")));
@@ -132,7 +132,7 @@ TEST_F(ManyDeletionsTest, TheSearchedFolderStaysWhenEverythingInItIsDeleted) {
   SearchAndSelect({"only/one", "two"}, {"only/one", "two"});
   Form2->CheckBox1->SetChecked(true);
   dialogs.AnswerQuestions({kIdYes, kIdYes});
-  QTest::mouseClick(Form1->Button5, Qt::LeftButton);
+  QTest::mouseClick(qt::Widget(Form1->Button5), Qt::LeftButton);
   EXPECT_FALSE(Exists(root.Join("only")));  // also without すべてはい
   EXPECT_TRUE(Exists(root.path()));
   EXPECT_EQ(Form1->ListBox1->Count(), 0);
@@ -141,7 +141,7 @@ TEST_F(ManyDeletionsTest, TheSearchedFolderStaysWhenEverythingInItIsDeleted) {
 TEST_F(ManyDeletionsTest, EmptiedFoldersStayWhileTheSettingIsOff) {
   SearchAndSelect({"sub/a", "sub/b"}, {"sub/a", "sub/b"});
   dialogs.AnswerQuestions({kIdYesToAll});
-  QTest::mouseClick(Form1->Button5, Qt::LeftButton);
+  QTest::mouseClick(qt::Widget(Form1->Button5), Qt::LeftButton);
   EXPECT_FALSE(Exists(root.Join("sub/a")));
   EXPECT_TRUE(Exists(root.Join("sub")));
   EXPECT_EQ(dialogs.Texts().back(), Utf8("2 個のファイルを削除しました。"));
@@ -151,25 +151,25 @@ TEST_F(ManyDeletionsTest, TheContentBoxShowsHowFarTheDeletionHasGot) {
   SearchAndSelect({"a", "b", "c"}, {"a", "b", "c"});
   QStringList progress;
   dialogs.OnShow([&](const MessageRequest& r) {
-    if (r.yes_no) progress << Form1->Edit2->text();
+    if (r.yes_no) progress << Shown(Form1->Edit2->Text());
   });
   dialogs.AnswerQuestions({kIdYes, kIdYes, kIdYes});
-  QTest::mouseClick(Form1->Button5, Qt::LeftButton);
+  QTest::mouseClick(qt::Widget(Form1->Button5), Qt::LeftButton);
   ASSERT_FALSE(progress.isEmpty());
   EXPECT_EQ(progress[0], Utf8("削除中 0 / 3"));
-  EXPECT_EQ(Form1->Edit2->text(), Utf8("全 0 ファイル"));
+  EXPECT_EQ(Shown(Form1->Edit2->Text()), Utf8("全 0 ファイル"));
 }
 
 TEST_F(ManyDeletionsTest, AClosingSearchThatRefusesLeavesNoProgressBehind) {
   SearchAndSelect({"a", "b"}, {"a", "b"});
   Form1->UpdateFileInfo();
-  const QString before = Form1->Edit2->text();
+  const QString before = Shown(Form1->Edit2->Text());
   dialogs.OnShow([&](const MessageRequest& r) {
-    if (r.yes_no) Form1->Edit1->clear();
+    if (r.yes_no) Form1->Edit1->SetText("");
   });
-  QTest::mouseClick(Form1->Button5, Qt::LeftButton);
+  QTest::mouseClick(qt::Widget(Form1->Button5), Qt::LeftButton);
   EXPECT_EQ(dialogs.Texts().back(), Utf8("フォルダを選択してください。"));
-  EXPECT_EQ(Form1->Edit2->text(), before);
+  EXPECT_EQ(Shown(Form1->Edit2->Text()), before);
 }
 
 TEST_F(ManyDeletionsTest, AfterYesToAllTheCancelButtonStopsTheLoop) {
@@ -177,9 +177,10 @@ TEST_F(ManyDeletionsTest, AfterYesToAllTheCancelButtonStopsTheLoop) {
   dialogs.AnswerQuestions({kIdYesToAll});
   // The cancel button is pressed as the loop yields after the first file.
   bool pressed = false;
-  QObject::connect(Form1->Button10, &QPushButton::clicked, [&] { pressed = true; });
-  QTimer::singleShot(0, Form1, [&] { QTest::mouseClick(Form1->Button10, Qt::LeftButton); });
-  QTest::mouseClick(Form1->Button5, Qt::LeftButton);
+  QObject::connect(qt::Widget(Form1->Button10), &QPushButton::clicked, [&] { pressed = true; });
+  QTimer::singleShot(0, qt::Widget(Form1),
+                     [&] { QTest::mouseClick(qt::Widget(Form1->Button10), Qt::LeftButton); });
+  QTest::mouseClick(qt::Widget(Form1->Button5), Qt::LeftButton);
   EXPECT_TRUE(pressed);
   EXPECT_FALSE(Exists(root.Join("a")));
   EXPECT_TRUE(Exists(root.Join("d")));
@@ -189,12 +190,12 @@ TEST_F(ManyDeletionsTest, AfterYesToAllTheCancelButtonStopsTheLoop) {
 
 TEST_F(ManyDeletionsTest, TheDeleteKeyDeletesAsTheButtonDoesOnlyWhenIdle) {
   SearchAndSelect({"a", "b"}, {"b"});
-  QTest::keyClick(Form1->ListBox1, Qt::Key_Delete);
+  QTest::keyClick(qt::Widget(Form1->ListBox1), Qt::Key_Delete);
   EXPECT_EQ(dialogs.Texts(), (std::vector<QString>{Confirmation("b"), Utf8("削除しました。")}));
   EXPECT_FALSE(Exists(root.Join("b")));
   // While a rule runs, the key does nothing.
   Form1->SetOperationState(Form1->Button4, false);
-  QTest::keyClick(Form1->ListBox1, Qt::Key_Delete);
+  QTest::keyClick(qt::Widget(Form1->ListBox1), Qt::Key_Delete);
   Form1->SetOperationState(Form1->Button4, true);
   EXPECT_EQ(dialogs.shown().size(), 2u);
 }

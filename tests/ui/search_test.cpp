@@ -19,13 +19,13 @@ using test::WriteFile;
 class SearchTest : public test::FormsTest {
  protected:
   void Search(const std::string& folder, bool subfolders) {
-    Form1->Edit1->setText(QString::fromLocal8Bit(folder));
-    Form1->CheckBox1->setChecked(subfolders);
-    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    Form1->Edit1->SetText(Std(QString::fromLocal8Bit(folder)));
+    Form1->CheckBox1->SetChecked(subfolders);
+    QTest::mouseClick(qt::Widget(Form1->Button2), Qt::LeftButton);
   }
   // Calls `action` with each entry as soon as the list shows it.
   void WhenListed(std::function<void(std::string_view)> action) {
-    auto* model = Form1->ListBox1->list();
+    auto* model = qt::Widget(Form1->ListBox1)->rows();
     auto each = [model, action] {
       for (int i = 0; i < model->rowCount(); ++i) action(model->EntryText(i));
     };
@@ -44,8 +44,8 @@ TEST_F(SearchTest, EmptyFolderBoxIsRefusedWithoutTouchingTheList) {
   EXPECT_EQ(dialogs.shown()[0].caption, "Zorvel");
   EXPECT_EQ(dialogs.shown()[0].icon, BoxIcon::kWarning);
   EXPECT_EQ(Form1->ListBox1->Count(), 1);
-  EXPECT_EQ(Form1->Edit2->text(), Utf8("全 1 ファイル"));
-  EXPECT_EQ(Form1->Button2->text(), Utf8("ファイル検索"));
+  EXPECT_EQ(Shown(Form1->Edit2->Text()), Utf8("全 1 ファイル"));
+  EXPECT_EQ(Shown(Form1->Button2->Caption()), Utf8("ファイル検索"));
 }
 
 TEST_F(SearchTest, ListsSortedFullPathsAndWritesTheCountLine) {
@@ -53,25 +53,26 @@ TEST_F(SearchTest, ListsSortedFullPathsAndWritesTheCountLine) {
   Search(dir.path(), false);
   EXPECT_EQ(ListedEntries(), (std::vector<std::string>{dir.Join(".hidden"), dir.Join("a.txt"),
                                                        dir.Join("B.txt"), dir.Join("c.txt")}));
-  EXPECT_EQ(Form1->Edit2->text(), Utf8("全 4 ファイル"));
+  EXPECT_EQ(Shown(Form1->Edit2->Text()), Utf8("全 4 ファイル"));
   EXPECT_TRUE(dialogs.shown().empty());
 
   Search(dir.path() + "/", true);
   EXPECT_EQ(ListedEntries().size(), 5u);
   EXPECT_EQ(ListedEntries().back(), dir.Join("sub/d.txt"));
-  EXPECT_EQ(Form1->Edit2->text(), Utf8("全 5 ファイル"));
-  EXPECT_EQ(Form1->Button2->text(), Utf8("ファイル検索"));
-  EXPECT_TRUE(Form1->Button2->isEnabled());
-  EXPECT_FALSE(Form1->Button10->isEnabled());
+  EXPECT_EQ(Shown(Form1->Edit2->Text()), Utf8("全 5 ファイル"));
+  EXPECT_EQ(Shown(Form1->Button2->Caption()), Utf8("ファイル検索"));
+  EXPECT_TRUE(Form1->Button2->Enabled());
+  EXPECT_FALSE(Form1->Button10->Enabled());
 }
 
 TEST_F(SearchTest, HoldsTheBusyStateOnButton2WhileItRuns) {
   WriteFile(dir.Join("a"));
   bool busy_seen = false;
   WhenListed([&](std::string_view) {
-    busy_seen = Form1->Button2->text() == Utf8("検索中...") && !Form1->Button2->isEnabled() &&
-                !Form1->Button5->isEnabled() && Form1->Button10->isEnabled() &&
-                Form1->Button4->text() == Utf8("長いファイル名のみ選択");
+    busy_seen = Shown(Form1->Button2->Caption()) == Utf8("検索中...") &&
+                !Form1->Button2->Enabled() && !Form1->Button5->Enabled() &&
+                Form1->Button10->Enabled() &&
+                Shown(Form1->Button4->Caption()) == Utf8("長いファイル名のみ選択");
   });
   Search(dir.path(), false);
   EXPECT_TRUE(busy_seen);
@@ -81,12 +82,12 @@ TEST_F(SearchTest, FoldersThatCannotBeListedAreReportedAndTheCountFollows) {
   Search(dir.Join("missing"), false);
   EXPECT_EQ(dialogs.Texts(), std::vector<QString>{QString::fromLocal8Bit(SystemErrorText(ENOENT))});
   EXPECT_EQ(dialogs.shown()[0].caption, "Zorve FD");
-  EXPECT_EQ(Form1->Edit2->text(), Utf8("全 0 ファイル"));
+  EXPECT_EQ(Shown(Form1->Edit2->Text()), Utf8("全 0 ファイル"));
 
   test::MakeDirs(dir.Join("empty"));
   Search(dir.Join("empty"), true);
   EXPECT_EQ(dialogs.shown().size(), 1u);
-  EXPECT_EQ(Form1->Edit2->text(), Utf8("全 0 ファイル"));
+  EXPECT_EQ(Shown(Form1->Edit2->Text()), Utf8("全 0 ファイル"));
 }
 
 TEST_F(SearchTest, UnreadableSubfoldersGiveOneReportEachWhileTheSearchRuns) {
@@ -94,8 +95,7 @@ TEST_F(SearchTest, UnreadableSubfoldersGiveOneReportEachWhileTheSearchRuns) {
   ::chmod(dir.Join("bad1").c_str(), 0);
   ::chmod(dir.Join("bad2").c_str(), 0);
   bool busy_during_report = true;
-  dialogs.OnShow(
-      [&](const MessageRequest&) { busy_during_report &= !Form1->Button2->isEnabled(); });
+  dialogs.OnShow([&](const MessageRequest&) { busy_during_report &= !Form1->Button2->Enabled(); });
   {
     test::DropDacCapabilities unprivileged;
     Search(dir.path(), true);
@@ -103,7 +103,7 @@ TEST_F(SearchTest, UnreadableSubfoldersGiveOneReportEachWhileTheSearchRuns) {
   EXPECT_EQ(dialogs.shown().size(), 2u);
   EXPECT_TRUE(busy_during_report);
   EXPECT_EQ(ListedEntries(), (std::vector<std::string>{dir.Join("4"), dir.Join("ok/1")}));
-  EXPECT_EQ(Form1->Edit2->text(), Utf8("全 2 ファイル"));
+  EXPECT_EQ(Shown(Form1->Edit2->Text()), Utf8("全 2 ファイル"));
 }
 
 TEST_F(SearchTest, CancelEndsTheFolderBeingWalkedAndTheCountShowsWhatWasListed) {
@@ -114,7 +114,7 @@ TEST_F(SearchTest, CancelEndsTheFolderBeingWalkedAndTheCountShowsWhatWasListed) 
   WhenListed([&](std::string_view path) {
     if (!pressed && path.find("/c/") != std::string_view::npos) {
       pressed = true;
-      QTest::mouseClick(Form1->Button10, Qt::LeftButton);
+      QTest::mouseClick(qt::Widget(Form1->Button10), Qt::LeftButton);
     }
   });
   Search(dir.path(), true);
@@ -123,7 +123,7 @@ TEST_F(SearchTest, CancelEndsTheFolderBeingWalkedAndTheCountShowsWhatWasListed) 
                           [](const std::string& r) { return r.find("/c/") != std::string::npos; }),
             1);
   EXPECT_EQ(rows.size(), 5u);  // r1 r2 a1 b1 and one of c
-  EXPECT_EQ(Form1->Edit2->text(), Utf8("全 5 ファイル"));
+  EXPECT_EQ(Shown(Form1->Edit2->Text()), Utf8("全 5 ファイル"));
   EXPECT_FALSE(Form1->FCancelRequested);
 }
 
@@ -135,11 +135,11 @@ TEST_F(SearchTest, TheSubfolderBoxIsReadAtEveryFolderMet) {
   WhenListed([&](std::string_view) {
     if (!toggled) {
       toggled = true;
-      QTest::mouseClick(Form1->CheckBox1, Qt::LeftButton);  // checked from now on
+      QTest::mouseClick(qt::Widget(Form1->CheckBox1), Qt::LeftButton);  // checked from now on
     }
   });
   Search(dir.path(), false);
-  EXPECT_TRUE(Form1->CheckBox1->isChecked());
+  EXPECT_TRUE(Form1->CheckBox1->Checked());
   const auto rows = ListedEntries();
   const auto inner = std::count_if(rows.begin(), rows.end(),
                                    [](const std::string& r) { return r.ends_with("/inner"); });
@@ -151,16 +151,16 @@ TEST_F(SearchTest, TheSubfolderBoxIsReadAtEveryFolderMet) {
 
 TEST_F(SearchTest, AnEntryTheListRefusesEndsTheSearchIdleWithoutACountLine) {
   for (const char* f : {"a/1", "a/2", "a/3", "b/4", "5"}) WriteFile(dir.Join(f));
-  Form1->ListBox1->list()->SetCapacity(2);
+  Form1->Entries().SetCapacity(2);
   const int descriptors = test::OpenDescriptorCount();
   Search(dir.path(), true);
   ASSERT_EQ(dialogs.Texts(), std::vector<QString>{Utf8("行を挿入できません.")});
   EXPECT_EQ(dialogs.shown()[0].caption, "Zorve FD");
   EXPECT_EQ(dialogs.shown()[0].icon, BoxIcon::kStop);
-  EXPECT_TRUE(Form1->Edit2->text().isEmpty());
-  EXPECT_TRUE(Form1->Button2->isEnabled());
-  EXPECT_EQ(Form1->Button2->text(), Utf8("ファイル検索"));
-  EXPECT_FALSE(Form1->Button10->isEnabled());
+  EXPECT_TRUE(Shown(Form1->Edit2->Text()).isEmpty());
+  EXPECT_TRUE(Form1->Button2->Enabled());
+  EXPECT_EQ(Shown(Form1->Button2->Caption()), Utf8("ファイル検索"));
+  EXPECT_FALSE(Form1->Button10->Enabled());
   EXPECT_EQ(test::OpenDescriptorCount(), descriptors);
 }
 
@@ -203,8 +203,8 @@ TEST_F(SearchTest, TheListScrollsToTheEndOfTheWidestEntry) {
       {"the longest entry between short ones", {"a", "m" + std::string(200, 'x'), "z"}},
       {"a wider entry with fewer bytes", {"j" + kana, "w" + std::string(150, 'W'), "z"}},
   };
-  Form1->show();
-  FileListBox* list = Form1->ListBox1;
+  Form1->Show();
+  FileListBox* list = qt::Widget(Form1->ListBox1);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir tree;
@@ -217,7 +217,7 @@ TEST_F(SearchTest, TheListScrollsToTheEndOfTheWidestEntry) {
       const QString text = QString::fromLocal8Bit(list->EntryText(row));
       const int width = list->fontMetrics().horizontalAdvance(text);
       EXPECT_GE(reach, width) << row;
-      EXPECT_GE(list->visualRect(list->list()->index(row)).width(), width) << row;
+      EXPECT_GE(list->visualRect(list->rows()->index(row)).width(), width) << row;
     }
   }
 }

@@ -18,14 +18,14 @@ class SelectionRulesTest : public test::FormsTest {
  protected:
   void SearchFiles(const std::vector<std::string>& names) {
     for (const std::string& name : names) WriteFile(dir.Join(name));
-    Form1->Edit1->setText(QString::fromLocal8Bit(dir.path()));
-    Form1->CheckBox1->setChecked(true);
-    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    Form1->Edit1->SetText(Std(QString::fromLocal8Bit(dir.path())));
+    Form1->CheckBox1->SetChecked(true);
+    QTest::mouseClick(qt::Widget(Form1->Button2), Qt::LeftButton);
   }
   std::vector<std::string> Selected() const {
     std::vector<std::string> rows;
     for (int i = 0; i < Form1->ListBox1->Count(); ++i) {
-      if (Form1->ListBox1->IsSelected(i)) rows.emplace_back(Form1->ListBox1->EntryText(i));
+      if (Form1->ListBox1->Selected(i)) rows.emplace_back(Form1->EntryText(i));
     }
     return rows;
   }
@@ -52,103 +52,103 @@ TEST_F(SelectionRulesTest, LongNamesByByteLength) {
   SearchFiles({NameOfPathLength(255, 'a'), NameOfPathLength(256, 'b'), multi, "short"});
   ASSERT_EQ(Form1->ListBox1->Count(), 4);
   Form2->Edit1->SetText("256");
-  QTest::mouseClick(Form1->Button4, Qt::LeftButton);
+  QTest::mouseClick(qt::Widget(Form1->Button4), Qt::LeftButton);
   EXPECT_EQ(SelectedNames(), (std::vector<std::string>{NameOfPathLength(256, 'b'), multi}));
-  EXPECT_EQ(Form1->Button4->text(), Utf8("長いファイル名を選択"));
-  EXPECT_EQ(Form1->Edit2->text(), Utf8("2 ファイル選択／全 4 ファイル中"));
+  EXPECT_EQ(Shown(Form1->Button4->Caption()), Utf8("長いファイル名を選択"));
+  EXPECT_EQ(Shown(Form1->Edit2->Text()), Utf8("2 ファイル選択／全 4 ファイル中"));
 
   Form2->Edit1->SetText("0");
-  QTest::mouseClick(Form1->Button4, Qt::LeftButton);
+  QTest::mouseClick(qt::Widget(Form1->Button4), Qt::LeftButton);
   EXPECT_EQ(Selected().size(), 4u);
   EXPECT_TRUE(dialogs.shown().empty());
 }
 
 TEST_F(SelectionRulesTest, ABadThresholdClearsEveryFlagThenReportsIdle) {
   SearchFiles({"a", "b"});
-  Form1->ListBox1->SetRangeSelected(0, 1, true);
+  qt::Widget(Form1->ListBox1)->SetRangeSelected(0, 1, true);
   Form1->UpdateFileInfo();
-  const QString panel = Form1->Edit2->text();
+  const QString panel = Shown(Form1->Edit2->Text());
   Form2->Edit1->SetText("");
   const std::size_t before = dialogs.shown().size();  // the threshold box's own report
-  QTest::mouseClick(Form1->Button4, Qt::LeftButton);
+  QTest::mouseClick(qt::Widget(Form1->Button4), Qt::LeftButton);
   ASSERT_EQ(dialogs.shown().size(), before + 1);
   EXPECT_EQ(dialogs.Texts().back(), Utf8("'' は整数ではありません."));
   EXPECT_TRUE(Selected().empty());
-  EXPECT_TRUE(Form1->Button4->isEnabled());
-  EXPECT_FALSE(Form1->Button10->isEnabled());
-  EXPECT_EQ(Form1->Edit2->text(), panel);  // no panel update
+  EXPECT_TRUE(Form1->Button4->Enabled());
+  EXPECT_FALSE(Form1->Button10->Enabled());
+  EXPECT_EQ(Shown(Form1->Edit2->Text()), panel);  // no panel update
 }
 
 TEST_F(SelectionRulesTest, EmptyListWarningsDifferByRule) {
   Form2->Edit1->SetText("256");
-  QTest::mouseClick(Form1->Button4, Qt::LeftButton);
-  EXPECT_EQ(Form1->Button4->text(), Utf8("長いファイル名のみ選択"));  // never busy
-  QTest::mouseClick(Form1->Button6, Qt::LeftButton);
-  EXPECT_EQ(Form1->Button6->text(), Utf8("画像ファイルを選択"));  // busy, then idle
+  QTest::mouseClick(qt::Widget(Form1->Button4), Qt::LeftButton);
+  EXPECT_EQ(Shown(Form1->Button4->Caption()), Utf8("長いファイル名のみ選択"));  // never busy
+  QTest::mouseClick(qt::Widget(Form1->Button6), Qt::LeftButton);
+  EXPECT_EQ(Shown(Form1->Button6->Caption()), Utf8("画像ファイルを選択"));  // busy, then idle
   const QString warning = Utf8("フォルダを選択し、ファイルの検索を行ってください。");
   EXPECT_EQ(dialogs.Texts(), (std::vector<QString>{warning, warning}));
   // Select all on an empty list: no message, the summary for no selection.
-  QTest::mouseClick(Form1->Button9, Qt::LeftButton);
+  QTest::mouseClick(qt::Widget(Form1->Button9), Qt::LeftButton);
   EXPECT_EQ(dialogs.Texts().size(), 2u);
-  EXPECT_EQ(Form1->Edit2->text(), Utf8("0 ファイル選択／全 0 ファイル中"));
+  EXPECT_EQ(Shown(Form1->Edit2->Text()), Utf8("0 ファイル選択／全 0 ファイル中"));
 }
 
 TEST_F(SelectionRulesTest, ExtensionRulesMatchTheirListsItems) {
   SearchFiles({"PHOTO.JPG", "photo.jpeg", "archive.tar.gz", "README", "dot.d/inner", "song.mp3",
                "clip.MKV", "ends."});
   SetItems(Form2->ListBox1, {".jpg", ".gz", ".jpg"});
-  QTest::mouseClick(Form1->Button6, Qt::LeftButton);
+  QTest::mouseClick(qt::Widget(Form1->Button6), Qt::LeftButton);
   EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"archive.tar.gz", "PHOTO.JPG"}));
   SetItems(Form2->ListBox1, {".tar"});
-  QTest::mouseClick(Form1->Button6, Qt::LeftButton);
+  QTest::mouseClick(qt::Widget(Form1->Button6), Qt::LeftButton);
   EXPECT_TRUE(SelectedNames().empty());
   SetItems(Form2->ListBox2, {".mp3", ""});  // the empty item: files without extension
-  QTest::mouseClick(Form1->Button7, Qt::LeftButton);
+  QTest::mouseClick(qt::Widget(Form1->Button7), Qt::LeftButton);
   EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"dot.d/inner", "README", "song.mp3"}));
   SetItems(Form2->ListBox3, {".mkv", "."});
-  QTest::mouseClick(Form1->Button8, Qt::LeftButton);
+  QTest::mouseClick(qt::Widget(Form1->Button8), Qt::LeftButton);
   EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"clip.MKV", "ends."}));
   EXPECT_TRUE(dialogs.shown().empty());
-  EXPECT_EQ(Form1->Button8->text(), Utf8("動画ファイルを選択"));
+  EXPECT_EQ(Shown(Form1->Button8->Caption()), Utf8("動画ファイルを選択"));
 }
 
 TEST_F(SelectionRulesTest, AnEmptyExtensionListWarnsInsideTheBusyStateThenCloses) {
   SearchFiles({"a.jpg"});
-  Form1->ListBox1->SetRangeSelected(0, 0, true);
+  qt::Widget(Form1->ListBox1)->SetRangeSelected(0, 0, true);
   SetItems(Form2->ListBox1, {});
   bool busy_at_warning = false;
-  dialogs.OnShow([&](const MessageRequest&) { busy_at_warning = !Form1->Button6->isEnabled(); });
-  QTest::mouseClick(Form1->Button6, Qt::LeftButton);
+  dialogs.OnShow([&](const MessageRequest&) { busy_at_warning = !Form1->Button6->Enabled(); });
+  QTest::mouseClick(qt::Widget(Form1->Button6), Qt::LeftButton);
   EXPECT_EQ(dialogs.Texts(),
             std::vector<QString>{
                 Utf8("拡張子が登録されていません。設定画面で該当する拡張子を登録してください。")});
   EXPECT_TRUE(busy_at_warning);
-  EXPECT_TRUE(Form1->Button6->isEnabled());
+  EXPECT_TRUE(Form1->Button6->Enabled());
   EXPECT_EQ(Selected().size(), 1u);  // no flag changed
-  EXPECT_FALSE(
-      Form1->preview()->bytes().isEmpty());  // the closing steps ran: the panel shows the file
+  EXPECT_FALSE(QByteArray::fromStdString(Form1->Edit2->DrawnBytes())
+                   .isEmpty());  // the closing steps ran: the panel shows the file
 }
 
 TEST_F(SelectionRulesTest, CancelDuringTheClearingEndsOnlyTheClearing) {
   std::vector<std::string> names;
   for (int i = 0; i < 10; ++i) names.push_back("f" + std::to_string(i) + (i % 2 ? ".jpg" : ".txt"));
   SearchFiles(names);
-  Form1->ListBox1->SetRangeSelected(0, 9, true);
+  qt::Widget(Form1->ListBox1)->SetRangeSelected(0, 9, true);
   SetItems(Form2->ListBox1, {".jpg"});
   // Press cancel at the first yield of the clearing.
   bool pressed = false;
-  QObject::connect(Form1->ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, Form1,
-                   [&] {
+  QObject::connect(qt::Widget(Form1->ListBox1)->selectionModel(),
+                   &QItemSelectionModel::selectionChanged, qt::Widget(Form1), [&] {
                      if (!pressed) {
                        pressed = true;
                        Form1->Button10Click();
                      }
                    });
-  QTest::mouseClick(Form1->Button6, Qt::LeftButton);
+  QTest::mouseClick(qt::Widget(Form1->Button6), Qt::LeftButton);
   // Row 0 was cleared before the cancel; the rest keep their flags, and the
   // pass then selected every .jpg.
   std::vector<std::string> expected;
-  for (int i = 1; i < 10; ++i) expected.push_back(std::string(Form1->ListBox1->EntryText(i)));
+  for (int i = 1; i < 10; ++i) expected.push_back(std::string(Form1->EntryText(i)));
   EXPECT_EQ(Selected(), expected);
   EXPECT_FALSE(Form1->FCancelRequested);
 }
@@ -161,13 +161,14 @@ TEST_F(SelectionRulesTest, CancelDuringThePassKeepsWhatWasDone) {
   int yields = 0;
   // Count yields through the cancel button's enabled state being polled is
   // not visible; press cancel when the pass has set its first flag instead.
-  QObject::connect(Form1->ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, Form1,
+  QObject::connect(qt::Widget(Form1->ListBox1)->selectionModel(),
+                   &QItemSelectionModel::selectionChanged, qt::Widget(Form1),
                    [&](const QItemSelection& selected) {
                      if (!selected.isEmpty() && ++yields == 3) Form1->Button10Click();
                    });
-  QTest::mouseClick(Form1->Button4, Qt::LeftButton);
+  QTest::mouseClick(qt::Widget(Form1->Button4), Qt::LeftButton);
   EXPECT_EQ(Selected().size(), 3u);
-  EXPECT_EQ(Form1->ListBox1->FirstSelectedRow(), 0);
+  EXPECT_EQ(Form1->ListBox1->FirstSelected(), 0);
   EXPECT_FALSE(Form1->FCancelRequested);
 }
 
@@ -187,30 +188,30 @@ TEST_F(SelectionRulesTest, AClickDuringAPassIsNeverUndoneByRowsGatheredBeforeIt)
     int row;
     Qt::KeyboardModifiers modifiers;
   } cases[] = {
-      {"select all, plain click", [] { Form1->Button9->click(); }, false, false, 0, Qt::NoModifier},
+      {"select all, plain click", [] { Form1->Button9->Click(); }, false, false, 0, Qt::NoModifier},
       {"long names, Ctrl-click on a row reached",
        [] {
          Form2->Edit1->SetText("0");
-         Form1->Button4->click();
+         Form1->Button4->Click();
        },
        false, false, 2, Qt::ControlModifier},
       {"extension rule's clearing, plain click",
        [] {
          SetItems(Form2->ListBox1, {".none"});
-         Form1->Button6->click();
+         Form1->Button6->Click();
        },
        true, true, 1, Qt::NoModifier},
       {"Ctrl+A, Shift-click",
-       [] { QTest::keyClick(Form1->ListBox1, Qt::Key_A, Qt::ControlModifier); }, false, false, 3,
-       Qt::ShiftModifier},
+       [] { QTest::keyClick(qt::Widget(Form1->ListBox1), Qt::Key_A, Qt::ControlModifier); }, false,
+       false, 3, Qt::ShiftModifier},
   };
   std::vector<std::string> names;
   for (int i = 0; i < 40; ++i) names.push_back("f" + std::to_string(100 + i));
   SearchFiles(names);
-  Form1->show();
+  Form1->Show();
   QApplication::processEvents();
-  FileListModel::SetFlushIntervalMs(250);
-  FileListBox* list = Form1->ListBox1;
+  FileListStore::SetFlushIntervalMs(250);
+  FileListBox* list = qt::Widget(Form1->ListBox1);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     list->ClearSelection();
@@ -219,24 +220,24 @@ TEST_F(SelectionRulesTest, AClickDuringAPassIsNeverUndoneByRowsGatheredBeforeIt)
     bool started = false;
     // Clicks `yields` passes of the event loop from now.
     std::function<void(int)> click_after = [&](int yields) {
-      QTimer::singleShot(0, Form1, [&, yields] {
+      QTimer::singleShot(0, qt::Widget(Form1), [&, yields] {
         if (yields > 0) {
           click_after(yields - 1);
           return;
         }
-        const QPoint at = list->visualRect(list->list()->index(c.row)).center();
+        const QPoint at = list->visualRect(list->rows()->index(c.row)).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, c.modifiers, at);
         after_click = Selected();
         Form1->Button10Click();
       });
     };
-    const QMetaObject::Connection watch =
-        QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, Form1,
-                         [&](const QItemSelection& selected, const QItemSelection& deselected) {
-                           if (started || (c.on_cleared ? deselected : selected).isEmpty()) return;
-                           started = true;
-                           click_after(4);
-                         });
+    const QMetaObject::Connection watch = QObject::connect(
+        list->selectionModel(), &QItemSelectionModel::selectionChanged, qt::Widget(Form1),
+        [&](const QItemSelection& selected, const QItemSelection& deselected) {
+          if (started || (c.on_cleared ? deselected : selected).isEmpty()) return;
+          started = true;
+          click_after(4);
+        });
     c.start();
     QObject::disconnect(watch);
     ASSERT_TRUE(started);
@@ -244,7 +245,7 @@ TEST_F(SelectionRulesTest, AClickDuringAPassIsNeverUndoneByRowsGatheredBeforeIt)
     EXPECT_EQ(Selected(), after_click);
     EXPECT_TRUE(list->IsSelected(c.row) != (c.modifiers == Qt::ControlModifier));
   }
-  FileListModel::SetFlushIntervalMs(0);
+  FileListStore::SetFlushIntervalMs(0);
 }
 
 // Ctrl+A holds no busy state, so a rule can be clicked while it runs; the
@@ -254,41 +255,42 @@ TEST_F(SelectionRulesTest, ARuleClickedDuringCtrlAKeepsItsResultForTheRowsReache
   std::vector<std::string> names;
   for (int i = 0; i < 40; ++i) names.push_back("f" + std::to_string(100 + i));
   SearchFiles(names);
-  FileListModel::SetFlushIntervalMs(250);
+  FileListStore::SetFlushIntervalMs(250);
   Form2->Edit1->SetText("9999");  // the long-name rule selects nothing
   bool clicked = false;
-  QObject::connect(Form1->ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, Form1,
+  QObject::connect(qt::Widget(Form1->ListBox1)->selectionModel(),
+                   &QItemSelectionModel::selectionChanged, qt::Widget(Form1),
                    [&](const QItemSelection& selected) {
                      if (clicked || selected.isEmpty()) return;
                      clicked = true;
-                     QTimer::singleShot(0, Form1, [] {
-                       QTimer::singleShot(0, Form1, [] { Form1->Button4->click(); });
+                     QTimer::singleShot(0, qt::Widget(Form1), [] {
+                       QTimer::singleShot(0, qt::Widget(Form1), [] { Form1->Button4->Click(); });
                      });
                    });
-  QTest::keyClick(Form1->ListBox1, Qt::Key_A, Qt::ControlModifier);
-  FileListModel::SetFlushIntervalMs(0);
+  QTest::keyClick(qt::Widget(Form1->ListBox1), Qt::Key_A, Qt::ControlModifier);
+  FileListStore::SetFlushIntervalMs(0);
   ASSERT_TRUE(clicked);
   const std::vector<std::string> selected = Selected();
   ASSERT_FALSE(selected.empty());
-  EXPECT_GE(Form1->ListBox1->FirstSelectedRow(), 2);  // rows 0 and 1 were reached before
+  EXPECT_GE(Form1->ListBox1->FirstSelected(), 2);  // rows 0 and 1 were reached before
   EXPECT_EQ(selected.back(), ListedEntries().back());
-  EXPECT_EQ(Form1->ListBox1->SelectedCount(),
-            Form1->ListBox1->Count() - Form1->ListBox1->FirstSelectedRow());
+  EXPECT_EQ(Form1->ListBox1->SelCount(),
+            Form1->ListBox1->Count() - Form1->ListBox1->FirstSelected());
 }
 
 TEST_F(SelectionRulesTest, CtrlAOnlyWhenIdleAndWithoutRefreshOrScroll) {
   SearchFiles({"a", "b", "c"});
-  const QString panel = Form1->Edit2->text();
-  QTest::keyClick(Form1->ListBox1, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+  const QString panel = Shown(Form1->Edit2->Text());
+  QTest::keyClick(qt::Widget(Form1->ListBox1), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(Selected().size(), 3u);
-  EXPECT_EQ(Form1->Edit2->text(), panel);
+  EXPECT_EQ(Shown(Form1->Edit2->Text()), panel);
   Form1->ListBox1->ClearSelection();
   // During a search (busy) Ctrl+A does nothing.
   Form1->SetOperationState(Form1->Button2, false);
-  QTest::keyClick(Form1->ListBox1, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(qt::Widget(Form1->ListBox1), Qt::Key_A, Qt::ControlModifier);
   EXPECT_TRUE(Selected().empty());
   Form1->SetOperationState(Form1->Button2, true);
-  QTest::keyClick(Form1->ListBox1, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(qt::Widget(Form1->ListBox1), Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(Selected().size(), 3u);
 }
 
@@ -298,12 +300,12 @@ TEST_F(SelectionRulesTest, TheCurrentEntryIsScrolledToTheTop) {
     names.push_back((i < 10 ? "n00" : i < 100 ? "n0" : "n") + std::to_string(i));
   names.push_back("z" + std::string(250, 'z'));
   SearchFiles(names);
-  Form1->show();
-  Form1->ListBox1->setCurrentIndex(Form1->ListBox1->list()->index(120));
+  Form1->Show();
+  qt::Widget(Form1->ListBox1)->setCurrentIndex(qt::Widget(Form1->ListBox1)->model()->index(120, 0));
   Form1->ListBox1->SetTopIndex(0);
   QApplication::processEvents();
   Form2->Edit1->SetText("256");
-  QTest::mouseClick(Form1->Button4, Qt::LeftButton);
+  QTest::mouseClick(qt::Widget(Form1->Button4), Qt::LeftButton);
   QApplication::processEvents();
   EXPECT_EQ(Form1->ListBox1->TopIndex(), 120);  // the current entry, not the selected one
   EXPECT_EQ(Selected().size(), 1u);

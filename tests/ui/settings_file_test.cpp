@@ -14,8 +14,8 @@
 #include "tests/support/capabilities.h"
 #include "tests/support/fixture_tree.h"
 #include "tests/support/forms_fixture.h"
-#include "ui/Unit3.h"
 #include "ui/forms/Unit2.h"
+#include "ui/forms/Unit3.h"
 
 namespace zorvel::ui {
 namespace {
@@ -40,8 +40,8 @@ class SettingsFileTest : public test::FormsTest {
     if (Form1 != nullptr) DestroyForms();
   }
   void ExpectDefaults() {
-    EXPECT_TRUE(Form1->Edit1->text().isEmpty());
-    EXPECT_FALSE(Form1->CheckBox1->isChecked());
+    EXPECT_TRUE(Shown(Form1->Edit1->Text()).isEmpty());
+    EXPECT_FALSE(Form1->CheckBox1->Checked());
     EXPECT_EQ(Form2->Edit1->Text(), "256");
     EXPECT_EQ(Items(Form2->ListBox1), Of(kDefaultImageExtensions));
     EXPECT_EQ(Items(Form2->ListBox2), Of(kDefaultMusicExtensions));
@@ -52,7 +52,7 @@ class SettingsFileTest : public test::FormsTest {
   bool CloseMainWindow() {
     const int before = test::quit_requests;
     QCloseEvent event;
-    QApplication::sendEvent(Form1, &event);
+    QApplication::sendEvent(qt::Widget(Form1), &event);
     return test::quit_requests == before + 1;
   }
 };
@@ -61,7 +61,7 @@ TEST_F(SettingsFileTest, WithoutAFileEverythingIsDefaultNothingIsAskedOrCreated)
   Start();
   EXPECT_TRUE(dialogs.shown().empty());
   ExpectDefaults();
-  EXPECT_EQ(Form3->Label2->text(), "Version 0.1.2");
+  EXPECT_EQ(Shown(Form3->Label2->Caption()), "Version 0.1.2");
   EXPECT_FALSE(test::Exists(SettingsFile()));
 }
 
@@ -76,8 +76,8 @@ TEST_F(SettingsFileTest, TheFirstCloseWritesTheFileTheNextStartReadsBack) {
                 "\nMovieExtentionList=" + std::string(kDefaultVideoExtensions) +
                 "\nRemoveEmptyFolders=0\n");
   EXPECT_FALSE(Form2->CheckBox1->Checked());
-  Form1->Edit1->setText(Utf8("/データ/"));
-  Form1->CheckBox1->setChecked(true);
+  Form1->Edit1->SetText(Std(Utf8("/データ/")));
+  Form1->CheckBox1->SetChecked(true);
   Form2->CheckBox1->SetChecked(true);
   Form2->Edit1->SetText("1000");
   SetItems(Form2->ListBox1, {".tar.gz", ".png"});
@@ -85,8 +85,8 @@ TEST_F(SettingsFileTest, TheFirstCloseWritesTheFileTheNextStartReadsBack) {
   DestroyForms();
   Start();
   EXPECT_TRUE(dialogs.shown().empty());
-  EXPECT_EQ(Form1->Edit1->text(), Utf8("/データ/"));
-  EXPECT_TRUE(Form1->CheckBox1->isChecked());
+  EXPECT_EQ(Shown(Form1->Edit1->Text()), Utf8("/データ/"));
+  EXPECT_TRUE(Form1->CheckBox1->Checked());
   EXPECT_EQ(Form2->Edit1->Text(), "1000");  // longer than the typing limit, kept whole
   EXPECT_EQ(Items(Form2->ListBox1), (QStringList{".tar", ".gz", ".png"}));
   EXPECT_TRUE(Form2->CheckBox1->Checked());
@@ -112,7 +112,7 @@ TEST_F(SettingsFileTest, AQuestionDismissedWithoutAnAnswerKeepsTheFile) {
   Start();
   EXPECT_EQ(dialogs.Texts(), (std::vector<QString>{Utf8(kFirstQuestion), Utf8(kSecondQuestion)}));
   EXPECT_EQ(Saved(), content);
-  EXPECT_EQ(Form1->Edit1->text(), "/kept");
+  EXPECT_EQ(Shown(Form1->Edit1->Text()), "/kept");
 }
 
 TEST_F(SettingsFileTest, BothWrongAnsweredYesTwiceUsesTheFile) {
@@ -121,8 +121,8 @@ TEST_F(SettingsFileTest, BothWrongAnsweredYesTwiceUsesTheFile) {
       "[Zorve]\nSoftTitle=Other\nVersion=0.1.1\n[Folder]\nSelectFolder=/kept\nOnSubCheck=2\n");
   Start();
   EXPECT_EQ(dialogs.Texts(), (std::vector<QString>{Utf8(kFirstQuestion), Utf8(kSecondQuestion)}));
-  EXPECT_EQ(Form1->Edit1->text(), "/kept");
-  EXPECT_TRUE(Form1->CheckBox1->isChecked());
+  EXPECT_EQ(Shown(Form1->Edit1->Text()), "/kept");
+  EXPECT_TRUE(Form1->CheckBox1->Checked());
   EXPECT_TRUE(test::Exists(SettingsFile()));
 }
 
@@ -134,7 +134,7 @@ TEST_F(SettingsFileTest, AnotherVersionAsksTheSecondQuestionOnly) {
     Start();
     EXPECT_EQ(dialogs.Texts().back(), Utf8(kSecondQuestion)) << version;
     EXPECT_FALSE(test::Exists(SettingsFile()));
-    EXPECT_TRUE(Form1->Edit1->text().isEmpty());
+    EXPECT_TRUE(Shown(Form1->Edit1->Text()).isEmpty());
     DestroyForms();
   }
   EXPECT_EQ(dialogs.shown().size(), 2u);
@@ -171,7 +171,7 @@ TEST_F(SettingsFileTest, AReadOnlyFileIsReportedAndTheWindowStaysOpen) {
   WriteFile(SettingsFile(), "[Zorve]\nSoftTitle=Zorvel\n");
   ASSERT_EQ(::chmod(SettingsFile().c_str(), 0444), 0);
   Start();
-  Form1->show();
+  Form1->Show();
   {
     test::DropDacCapabilities unprivileged;
     EXPECT_FALSE(CloseMainWindow());
@@ -181,7 +181,7 @@ TEST_F(SettingsFileTest, AReadOnlyFileIsReportedAndTheWindowStaysOpen) {
   EXPECT_EQ(dialogs.Texts()[0],
             QString::fromLocal8Bit(SettingsFile()) + Utf8(" に書き込めません."));
   EXPECT_EQ(dialogs.shown()[0].caption, "Zorve FD");
-  EXPECT_TRUE(Form1->isVisible());
+  EXPECT_TRUE(qt::Widget(Form1)->isVisible());
   EXPECT_EQ(Saved(), "[Zorve]\nSoftTitle=Zorvel\n");
 }
 
@@ -198,8 +198,8 @@ TEST_F(SettingsFileTest, AnInstalledCopyKeepsItsSettingsInThePerUserFileAndClose
   {
     test::DropDacCapabilities unprivileged;
     Start();
-    EXPECT_EQ(Form1->Edit1->text(), "/from-user-file");
-    Form1->Edit1->setText("/changed");
+    EXPECT_EQ(Shown(Form1->Edit1->Text()), "/from-user-file");
+    Form1->Edit1->SetText(Std("/changed"));
     EXPECT_TRUE(CloseMainWindow());
   }
   ::unsetenv("XDG_CONFIG_HOME");
@@ -264,10 +264,10 @@ TEST(SettingsFilePlace, BesideAnExecutableWhoseFolderNameIsNotValidText) {
 TEST_F(SettingsFileTest, ACloseDuringASearchSavesAtOnceAndTheSearchGoesOn) {
   Start();
   for (int i = 0; i < 20; ++i) WriteFile(settings_dir.Join("tree/f" + std::to_string(i)));
-  Form1->Edit1->setText(QString::fromLocal8Bit(settings_dir.Join("tree")));
+  Form1->Edit1->SetText(Std(QString::fromLocal8Bit(settings_dir.Join("tree"))));
   bool closed = false;
   const int quits = test::quit_requests;
-  auto* model = Form1->ListBox1->list();
+  auto* model = qt::Widget(Form1->ListBox1)->rows();
   QObject::connect(model, &QAbstractItemModel::rowsInserted, model, [&] {
     if (!closed) {
       closed = true;
@@ -276,30 +276,31 @@ TEST_F(SettingsFileTest, ACloseDuringASearchSavesAtOnceAndTheSearchGoesOn) {
       EXPECT_EQ(test::quit_requests, quits);  // not while the search runs
     }
   });
-  QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+  QTest::mouseClick(qt::Widget(Form1->Button2), Qt::LeftButton);
   EXPECT_TRUE(closed);
   EXPECT_EQ(test::quit_requests, quits + 1);  // once the search has returned
   EXPECT_EQ(Form1->ListBox1->Count(), 20);
-  EXPECT_EQ(Form1->Edit2->text(), Utf8("全 20 ファイル"));
+  EXPECT_EQ(Shown(Form1->Edit2->Text()), Utf8("全 20 ファイル"));
 }
 
 TEST_F(SettingsFileTest, TheVersionWindowShowsNameAndVersionAndClosesWithOk) {
   Start();
-  EXPECT_EQ(Form3->Label1->text(), "Zorvel");
-  EXPECT_EQ(Form3->Button1->text(), "&OK");
+  EXPECT_EQ(Shown(Form3->Label1->Caption()), "Zorvel");
+  EXPECT_EQ(Shown(Form3->Button1->Caption()), "&OK");
   // Wider than designed where the caption needs it; the button keeps its
   // designed distance to the right edge.
-  EXPECT_GE(Form3->width(), 184);
-  EXPECT_EQ(Form3->height(), 95);
-  EXPECT_EQ(Form3->Button1->geometry(), QRect(Form3->width() - 80, 64, 75, 25));
+  EXPECT_GE(qt::Widget(Form3)->width(), 184);
+  EXPECT_EQ(qt::Widget(Form3)->height(), 95);
+  EXPECT_EQ(qt::Widget(Form3->Button1)->geometry(),
+            QRect(qt::Widget(Form3)->width() - 80, 64, 75, 25));
   bool was_shown = false;
-  QTimer::singleShot(0, Form3, [&] {
-    was_shown = Form3->isVisible();
-    QTest::mouseClick(Form3->Button1, Qt::LeftButton);
+  QTimer::singleShot(0, qt::Widget(Form3), [&] {
+    was_shown = qt::Widget(Form3)->isVisible();
+    QTest::mouseClick(qt::Widget(Form3->Button1), Qt::LeftButton);
   });
-  QTest::mouseClick(Form1->Button11, Qt::LeftButton);
+  QTest::mouseClick(qt::Widget(Form1->Button11), Qt::LeftButton);
   EXPECT_TRUE(was_shown);
-  EXPECT_FALSE(Form3->isVisible());
+  EXPECT_FALSE(qt::Widget(Form3)->isVisible());
 }
 
 }  // namespace

@@ -87,11 +87,11 @@ TEST_F(SettingsWindowOnQtTest, ButtonOneAndTheCloseBoxEndTheModalShow) {
     ++shown;
     QTest::mouseClick(Widget(Form2->Button1), Qt::LeftButton);
   });
-  QTest::mouseClick(Form1->Button3, Qt::LeftButton);
+  QTest::mouseClick(qt::Widget(Form1->Button3), Qt::LeftButton);
   EXPECT_EQ(shown, 1);
   EXPECT_FALSE(window->isVisible());
   QTimer::singleShot(0, window, [&] { window->close(); });
-  QTest::mouseClick(Form1->Button3, Qt::LeftButton);
+  QTest::mouseClick(qt::Widget(Form1->Button3), Qt::LeftButton);
   EXPECT_FALSE(window->isVisible());
 }
 

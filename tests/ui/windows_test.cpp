@@ -12,8 +12,8 @@
 
 #include "tests/support/fixture_tree.h"
 #include "tests/support/forms_fixture.h"
-#include "ui/Unit3.h"
 #include "ui/forms/Unit2.h"
+#include "ui/forms/Unit3.h"
 #include "ui/qt/native.h"
 #include "ui/windows.h"
 
@@ -22,7 +22,9 @@ namespace {
 
 class WindowsTest : public test::FormsTest {
  protected:
-  static std::vector<QWidget*> Windows() { return {Form1, qt::Widget(Form2), Form3}; }
+  static std::vector<QWidget*> Windows() {
+    return {qt::Widget(Form1), qt::Widget(Form2), qt::Widget(Form3)};
+  }
 
   // A label is as large as its text; a word-wrapped one as high as its lines.
   static void ExpectWhole(const QLabel* label) {
@@ -65,10 +67,10 @@ TEST_F(WindowsTest, EnterAndSpaceClickTheFocusedButtonOfEveryWindow) {
 TEST_F(WindowsTest, EnterElsewhereDoesNothing) {
   test::TempDir dir;
   test::WriteFile(dir.Join("a"));
-  Form1->Edit1->setText(QString::fromLocal8Bit(dir.path()));
-  QTest::keyClick(Form1->Edit1, Qt::Key_Return);
+  Form1->Edit1->SetText(Std(QString::fromLocal8Bit(dir.path())));
+  QTest::keyClick(qt::Widget(Form1->Edit1), Qt::Key_Return);
   EXPECT_EQ(Form1->ListBox1->Count(), 0);
-  EXPECT_EQ(Form1->Edit2->text(), QString());
+  EXPECT_EQ(Shown(Form1->Edit2->Text()), QString());
 
   const int items = Form2->ListBox1->Count();
   qt::Widget(Form2->Edit3)->setText("jpg");
@@ -87,8 +89,8 @@ TEST_F(WindowsTest, EscapeClosesNeitherDialog) {
   const std::pair<QDialog*, QWidget*> cases[] = {{qt::Widget(Form2), qt::Widget(Form2->Edit3)},
                                                  {qt::Widget(Form2), qt::Widget(Form2->ListBox2)},
                                                  {qt::Widget(Form2), qt::Widget(Form2->Button1)},
-                                                 {Form3, Form3->Button1},
-                                                 {Form3, Form3}};
+                                                 {qt::Widget(Form3), qt::Widget(Form3->Button1)},
+                                                 {qt::Widget(Form3), qt::Widget(Form3)}};
   for (const auto& [dialog, target] : cases) {
     SCOPED_TRACE(target->objectName().toStdString());
     bool open_after_escape = false;
@@ -134,8 +136,9 @@ TEST_F(WindowsTest, AWindowKeepsItsDesignedPlaceWhereItFitsElseMovesOntoTheScree
 
   // The windows themselves, on this screen.
   const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-  const std::pair<QWidget*, QPoint> windows[] = {
-      {Form1, {206, 109}}, {qt::Widget(Form2), {222, 163}}, {Form3, {572, 207}}};
+  const std::pair<QWidget*, QPoint> windows[] = {{qt::Widget(Form1), {206, 109}},
+                                                 {qt::Widget(Form2), {222, 163}},
+                                                 {qt::Widget(Form3), {572, 207}}};
   for (const auto& [window, designed] : windows) {
     SCOPED_TRACE(window->windowTitle().toStdString());
     EXPECT_EQ(window->pos(), FittedPosition(designed, window->size() + kDesignedFrame, available));
@@ -147,8 +150,8 @@ TEST_F(WindowsTest, AWindowKeepsItsDesignedPlaceWhereItFitsElseMovesOntoTheScree
 // its value, named by that caption; and they tell the settings window's three
 // lists, entry boxes and button pairs apart by their group's caption.
 TEST_F(WindowsTest, ScreenReadersReadEachValueWithItsCaptionAndTellTheListsApart) {
-  SetControlText(Form1->Label_FileSize, "1.5 KB");
-  QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(Form1->GroupBox2);
+  Form1->Label_FileSize->SetCaption("1.5 KB");
+  QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(qt::Widget(Form1->GroupBox2));
   ASSERT_NE(panel, nullptr);
   std::vector<std::pair<QString, QString>> read;  // name, value
   for (int i = 0; i < panel->childCount(); ++i) {
@@ -161,7 +164,7 @@ TEST_F(WindowsTest, ScreenReadersReadEachValueWithItsCaptionAndTellTheListsApart
       {Utf8("更新日時："), ""},       {Utf8("更新日時"), Utf8("－")},
       {Utf8("ファイル内容："), ""},   {Utf8("ファイル内容"), ""}};
   EXPECT_EQ(read, expected);
-  EXPECT_EQ(QAccessible::queryAccessibleInterface(Form1->Label_CreateDate)
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(qt::Widget(Form1->Label_CreateDate))
                 ->text(QAccessible::Description),
             Utf8("－"));
 
@@ -226,38 +229,40 @@ TEST_F(WindowsTest, ThePanelsValuesPushWhatFollowsThemAndStayInsideThePanel) {
   const QDateTime late(QDate(2024, 12, 28), QTime(22, 58, 58));
   const Timestamp time{late.toSecsSinceEpoch(), 0};
   TForm1* f = Form1;
-  const std::vector<QWidget*> row = {f->Label3,           f->Label_FileSize, f->Label4,
-                                     f->Label_CreateDate, f->Label5,         f->Label_UpdateDate};
+  std::vector<QWidget*> row;
+  for (vcl::TLabel* label : {f->Label3, f->Label_FileSize, f->Label4, f->Label_CreateDate,
+                             f->Label5, f->Label_UpdateDate}) {
+    row.push_back(qt::Widget(label));
+  }
   for (const char* locale : {"ja_JP", "en_US", "C"}) {
     for (const char* size : {"－", "1.048576 MB", "123.456789012 GB"}) {
       SCOPED_TRACE(std::string(locale) + " " + size);
       const QString text = FormatFileTime(time, QLocale(QString::fromLatin1(locale)));
-      SetControlText(f->Label_FileSize, Utf8(size));
-      SetControlText(f->Label_CreateDate, text);
-      SetControlText(f->Label_UpdateDate, text);
+      f->Label_FileSize->SetCaption(size);
+      f->Label_CreateDate->SetCaption(text.toStdString());
+      f->Label_UpdateDate->SetCaption(text.toStdString());
       for (std::size_t i = 0; i < row.size(); ++i) {
         ExpectWhole(static_cast<QLabel*>(row[i]));
         if (i > 0) {
           EXPECT_LT(row[i - 1]->geometry().right(), row[i]->x()) << i;
         }
       }
-      EXPECT_LE(row.back()->geometry().right(), f->GroupBox2->contentsRect().right());
+      EXPECT_LE(row.back()->geometry().right(), qt::Widget(f->GroupBox2)->contentsRect().right());
       if (std::string(locale) == "ja_JP") {
         // The designed places hold a Japanese time beside a size of a few digits.
-        EXPECT_EQ(f->Label5->x(), 368);
-        EXPECT_EQ(f->Label_UpdateDate->x(), 424);
+        EXPECT_EQ(f->Label5->Bounds().left, 368);
+        EXPECT_EQ(f->Label_UpdateDate->Bounds().left, 424);
       }
     }
   }
-  SetControlText(f->Label_FileSize, Utf8("－"));
-  SetControlText(f->Label_CreateDate, Utf8("－"));
-  SetControlText(f->Label_UpdateDate, Utf8("－"));
-  const std::pair<QWidget*, int> designed[] = {{f->Label_FileSize, 90},
-                                               {f->Label4, 192},
-                                               {f->Label_CreateDate, 248},
-                                               {f->Label5, 368},
-                                               {f->Label_UpdateDate, 424}};
-  for (const auto& [label, x] : designed) EXPECT_EQ(label->x(), x);
+  for (vcl::TLabel* label : {f->Label_FileSize, f->Label_CreateDate, f->Label_UpdateDate})
+    label->SetCaption("－");
+  const std::pair<vcl::TLabel*, int> designed[] = {{f->Label_FileSize, 90},
+                                                   {f->Label4, 192},
+                                                   {f->Label_CreateDate, 248},
+                                                   {f->Label5, 368},
+                                                   {f->Label_UpdateDate, 424}};
+  for (const auto& [label, x] : designed) EXPECT_EQ(label->Bounds().left, x);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <deque>
 
-#include "ui/Unit1.h"
 #include "ui/anchors.h"
 #include "ui/app.h"
 #include "ui/qt/native.h"

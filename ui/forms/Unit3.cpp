@@ -1,66 +1,61 @@
-#include "ui/Unit3.h"
+#include "ui/forms/Unit3.h"
 
-#include <QApplication>
-#include <QFontMetrics>
 #include <algorithm>
+#include <string>
 
 #include "core/extension_list.h"
 #include "core/profile.h"
 #include "core/text.h"
 #include "core/version.h"
-#include "ui/Unit1.h"
-#include "ui/app.h"
+#include "ui/forms/Unit1.h"
 #include "ui/forms/Unit2.h"
-#include "ui/messages.h"
+#include "ui/forms/app.h"
+#include "ui/forms/messages.h"
+#include "ui/forms/settings_file.h"
 
 namespace zorvel::ui {
 
 namespace {
 
+constexpr char kCaption[] = "Zorvel - バージョン情報";
+
 // The designed client width, 184, cuts the caption short in the title bar,
-// where the window manager writes it in a font of its own beside the
-// window's icon and up to three buttons. The window is as wide as the caption
-// in the system's font made bold, with room for those.
+// where the system writes it in a font of its own beside the window's icon
+// and up to three buttons. The window is as wide as the caption in that font
+// made bold, with room for those.
 constexpr int kDesignedWidth = 184;
 constexpr int kTitleBarRoom = 100;
 
-QSize ClientSize(const QString& title) {
-  QFont font = QApplication::font();
-  font.setBold(true);
-  const int caption = QFontMetrics(font).horizontalAdvance(title);
-  return {std::max(kDesignedWidth, caption + kTitleBarRoom), 95};
-}
-
 }  // namespace
 
-TForm3::TForm3()
-    : FixedDialog(Text("Zorvel - バージョン情報"), ClientSize(Text("Zorvel - バージョン情報")),
-                  QPoint(572, 207)) {
-  Label1 = new QLabel(Text("Zorvel"), this);
-  Label2 = new QLabel(this);
-  Label3 = new QLabel(Text("(C) Zorvel developers"), this);
-  Button1 = new QPushButton(Text("&OK"), this);
-  Label1->setObjectName("Label1");
-  Label2->setObjectName("Label2");
-  Label3->setObjectName("Label3");
-  Button1->setObjectName("Button1");
-  Label1->move(8, 16);
-  Label2->move(8, 32);
-  Label3->move(8, 48);
-  Label1->adjustSize();
-  Label3->adjustSize();
+TForm3::TForm3() {
+  SetCaption(kCaption);
+  SetClientSize(std::max(kDesignedWidth, vcl::TitleBarTextWidth(kCaption) + kTitleBarRoom), 95);
+  SetDesignedPosition(572, 207);
+  Label1 = new vcl::TLabel(this);
+  Label1->SetName("Label1");
+  Label1->SetCaption("Zorvel");
+  Label2 = new vcl::TLabel(this);
+  Label2->SetName("Label2");
+  Label3 = new vcl::TLabel(this);
+  Label3->SetName("Label3");
+  Label3->SetCaption("(C) Zorvel developers");
+  Button1 = new vcl::TButton(this);
+  Button1->SetName("Button1");
+  Button1->SetCaption("&OK");
+  Label1->SetBounds(8, 16, 0, 0);
+  Label2->SetBounds(8, 32, 0, 0);
+  Label3->SetBounds(8, 48, 0, 0);
   // The button keeps its designed distance to the right edge.
-  Button1->setGeometry(width() - (kDesignedWidth - 104), 64, 75, 25);
-  Button1->setAutoDefault(false);
-  Button1->setFocus();
-  ConnectHandler(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
-  ClickFocusedButtonsOnEnter(this);
+  Button1->SetBounds(ClientWidth() - (kDesignedWidth - 104), 64, 75, 25);
+  Button1->SetFocus();
+  Button1->OnClick = Handler(this, &TForm3::Button1Click);
 
   // An error of the creation handler is reported; the window is created anyway.
   Guarded([this] { FormCreate(); });
 }
 
-void TForm3::Button1Click() { close(); }
+void TForm3::Button1Click() { Close(); }
 
 void TForm3::FormCreate() {
   const std::string path = SettingsPath();
@@ -73,7 +68,7 @@ void TForm3::FormCreate() {
   // Only an explicit No discards the file: a question dismissed without an
   // answer keeps it, as Yes does.
   auto discard_if_declined = [&](const char* first, const char* second, const char* third) {
-    const QString text = Text(first) + '\n' + Text(second) + '\n' + Text(third);
+    const std::string text = std::string(first) + '\n' + second + '\n' + third;
     if (ProgramMessageBox(text, kMbQuestion) == kIdNo) {
       RemoveFileByPath(path);
       ini = &defaults;
@@ -99,10 +94,10 @@ void TForm3::FormCreate() {
         "はいを選択した場合：Zorveの動作が不安定になる可能性があります。",
         "いいえを選択した場合：このiniファイルは破棄され、Zorveは初期設定で起動します");
   }
-  SetControlText(Label2, Text("Version ") + Decoded(std::string(kVersion)));
+  Label2->SetCaption(std::string("Version ").append(kVersion));
 
-  SetControlText(Form1->Edit1, Decoded(ini->ReadString("Folder", "SelectFolder", "")));
-  Form1->CheckBox1->setChecked(ini->ReadBool("Folder", "OnSubCheck", false));
+  Form1->Edit1->SetText(vcl::FileNameText(ini->ReadString("Folder", "SelectFolder", "")));
+  Form1->CheckBox1->SetChecked(ini->ReadBool("Folder", "OnSubCheck", false));
   // The threshold box checks its text itself; an error it reports does not
   // stop the load, so the stored lists below are still loaded.
   Form2->Edit1->SetText(ini->ReadString("FileOperation", "FileNameNum", "256"));

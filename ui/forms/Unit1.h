@@ -2,50 +2,33 @@
 // information panel and the cancel button.
 #pragma once
 
-#include <QCheckBox>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QLocale>
-#include <QPushButton>
-#include <QWidget>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/deletion.h"
-#include "core/file_info.h"
-#include "ui/controls.h"
-#include "ui/file_list.h"
-
-namespace zorvel::vcl {
-class TListBox;
-}
+#include "ui/forms/file_list_store.h"
+#include "ui/vcl/controls.h"
+#include "ui/vcl/forms.h"
 
 namespace zorvel::ui {
 
-class AnchorLayout;
 class DeletionRun;
-class PreviewOverlay;
 
 // The folder dialog: shows it for `owner` with `title`. Mode 1 opens it with
 // no folder preselected, the only mode the program uses; any other mode has
 // BrowseCallback preselect the folder that `*path` holds. Returns 1 and
 // stores the chosen folder in `*path` when the user confirmed one, else 0 and
 // leaves `*path` unchanged.
-int BrowseForFolder(QWidget* owner, int mode, const QString& title, QString* path);
+int BrowseForFolder(vcl::TForm* owner, int mode, std::string_view title, std::string* path);
 
 // The preselecting mode's callback: the folder the dialog opens on.
-QString BrowseCallback(const QString& data);
+std::string BrowseCallback(const std::string& data);
 
-// A file time as the information panel shows it, in the user's time zone:
-// `locale`'s short date, a space, and its time with seconds.
-QString FormatFileTime(const Timestamp& time, const QLocale& locale);
-
-class TForm1 : public QWidget {
-  Q_OBJECT
-
+class TForm1 : public vcl::TForm {
  public:
   TForm1();
+  ~TForm1() override;
 
   // The client size the layout was designed at, and the smallest one: the
   // designed outer size 588 x 400 (at least 588 x 300) less a frame of 4
@@ -56,32 +39,33 @@ class TForm1 : public QWidget {
   static constexpr int kMinimumHeight = 273;
 
   // Controls, in their order of declaration.
-  QLineEdit* Edit1;
-  QPushButton* Button1;
-  QLabel* Label1;
-  QCheckBox* CheckBox1;
-  QPushButton* Button2;
-  QPushButton* Button3;
-  QGroupBox* GroupBox1;
-  QPushButton* Button4;
-  QPushButton* Button5;
-  QPushButton* Button6;
-  QPushButton* Button7;
-  QPushButton* Button8;
-  QPushButton* Button9;
-  FileListBox* ListBox1;
-  QGroupBox* GroupBox2;
-  QLabel* Label_FileSize;
-  QLabel* Label_CreateDate;
-  QLabel* Label_UpdateDate;
-  QLineEdit* Edit2;
-  QLabel* Label5;
-  QLabel* Label4;
-  QLabel* Label3;
-  QLabel* Label2;
-  QPushButton* Button10;
-  QPushButton* Button11;
-  QLabel* Label6;
+  vcl::TEdit* Edit1;
+  vcl::TButton* Button1;
+  vcl::TLabel* Label1;
+  vcl::TCheckBox* CheckBox1;
+  vcl::TButton* Button2;
+  vcl::TButton* Button3;
+  vcl::TGroupBox* GroupBox1;
+  vcl::TButton* Button4;
+  vcl::TButton* Button5;
+  vcl::TButton* Button6;
+  vcl::TButton* Button7;
+  vcl::TButton* Button8;
+  vcl::TButton* Button9;
+  vcl::TFileListBox* ListBox1;
+  vcl::TGroupBox* GroupBox2;
+  vcl::TLabel* Label_FileSize;
+  vcl::TLabel* Label_CreateDate;
+  vcl::TLabel* Label_UpdateDate;
+  // The content box: the status line, with a file's first bytes drawn over it.
+  vcl::TMemo* Edit2;
+  vcl::TLabel* Label5;
+  vcl::TLabel* Label4;
+  vcl::TLabel* Label3;
+  vcl::TLabel* Label2;
+  vcl::TButton* Button10;
+  vcl::TButton* Button11;
+  vcl::TLabel* Label6;
 
   // Set by the cancel button; read and reset by the running operation's poll.
   bool FCancelRequested = false;
@@ -100,26 +84,23 @@ class TForm1 : public QWidget {
   void Button10Click();
   void Button11Click();
   void ListBox1Click();
-  void ListBox1KeyDown(int key, Qt::KeyboardModifiers shift);
+  void ListBox1KeyDown(int key, vcl::TShiftState shift);
 
   // Refreshes the information panel from the file list as it stands.
   void UpdateFileInfo();
 
-  // The drawing of a file's first bytes over the content box.
-  PreviewOverlay* preview() const { return preview_; }
-
   // Enters the busy state for `button`'s operation (`idle` false) or returns
   // to the idle state (`idle` true), setting the button's caption.
-  void SetOperationState(QPushButton* button, bool idle);
+  void SetOperationState(vcl::TButton* button, bool idle);
 
   // Lets the window process pending messages, then polls and consumes the
-  // cancel flag: true when the running loop must stop.
-  // `batch`, when given, is applied to the list before the window processes
-  // its messages, so the user sees the flags set so far.
-  bool YieldAndTakeCancel(SelectionBatch* batch = nullptr);
+  // cancel flag: true when the running loop must stop. `pass`, when given,
+  // shows the flags it set so far before the window processes its messages.
+  bool YieldAndTakeCancel(vcl::TSelectionPass* pass = nullptr);
 
- protected:
-  void closeEvent(QCloseEvent* event) override;
+  // The file list's entries, as the platform layer names the files.
+  FileListStore& Entries() { return *entries_; }
+  std::string_view EntryText(int row) const { return entries_->RowText(row); }
 
  private:
   // The text form of the extension list `list`.
@@ -131,7 +112,7 @@ class TForm1 : public QWidget {
   // item of `list`.
   void SelectByExtensions(vcl::TListBox* list);
   // The extension rules' handler for `button` and its list.
-  void RunExtensionRule(QPushButton* button, vcl::TListBox* list);
+  void RunExtensionRule(vcl::TButton* button, vcl::TListBox* list);
   // After a rule: back to idle (done by the caller's busy scope), the panel
   // refreshed, the current entry scrolled to the top.
   void FinishRule();
@@ -142,6 +123,9 @@ class TForm1 : public QWidget {
 
   // Fills the panel for the listed file `path`.
   void ShowFileInfo(const std::string& path);
+  // The panel's labels, all at once.
+  void SetPanelLabels(const std::string& size, const std::string& created,
+                      const std::string& updated);
 
   // Lists the files of `folder` (and below, while the subfolder box is
   // checked) into the file list.
@@ -150,9 +134,7 @@ class TForm1 : public QWidget {
   void CreateControls();
   void ConnectHandlers();
 
-  AnchorLayout* layout_;
-  AnchorLayout* panel_layout_;
-  PreviewOverlay* preview_;
+  std::unique_ptr<FileListStore> entries_;
   // The folder of the last search: the root its entries were found under, and
   // the identity of the folder its text named then.
   SearchedFolder searched_;
@@ -166,7 +148,7 @@ class TForm1 : public QWidget {
 // at destruction, also when an error unwinds the operation.
 class BusyScope {
  public:
-  BusyScope(TForm1* form, QPushButton* button) : form_(form), button_(button) {
+  BusyScope(TForm1* form, vcl::TButton* button) : form_(form), button_(button) {
     form_->SetOperationState(button_, false);
   }
   ~BusyScope() { form_->SetOperationState(button_, true); }
@@ -175,7 +157,7 @@ class BusyScope {
 
  private:
   TForm1* form_;
-  QPushButton* button_;
+  vcl::TButton* button_;
 };
 
 }  // namespace zorvel::ui

@@ -2,32 +2,25 @@
 // settings into the other two windows.
 #pragma once
 
-#include <QLabel>
-#include <QPushButton>
 #include <string_view>
 
-#include "ui/windows.h"
+#include "ui/vcl/controls.h"
+#include "ui/vcl/forms.h"
 
 namespace zorvel {
 class ProfileFile;
 }
 
-namespace zorvel::vcl {
-class TListBox;
-}
-
 namespace zorvel::ui {
 
-class TForm3 : public FixedDialog {
-  Q_OBJECT
-
+class TForm3 : public vcl::TForm {
  public:
   TForm3();
 
-  QLabel* Label1;
-  QLabel* Label2;
-  QLabel* Label3;
-  QPushButton* Button1;
+  vcl::TLabel* Label1;
+  vcl::TLabel* Label2;
+  vcl::TLabel* Label3;
+  vcl::TButton* Button1;
 
   // The settings load: checks the settings file (asking about a foreign or
   // other-version file), then puts every value into the controls of Form1

@@ -1,0 +1,518 @@
+#include "ui/forms/Unit1.h"
+
+#include <array>
+#include <chrono>
+
+#include "core/deletion.h"
+#include "core/extension_list.h"
+#include "core/file_info.h"
+#include "core/integer.h"
+#include "core/path_syntax.h"
+#include "core/platform.h"
+#include "core/profile.h"
+#include "core/selection.h"
+#include "core/text.h"
+#include "core/version.h"
+#include "core/walk.h"
+#include "ui/forms/Unit2.h"
+#include "ui/forms/Unit3.h"
+#include "ui/forms/app.h"
+#include "ui/forms/deletion_run.h"
+#include "ui/forms/messages.h"
+#include "ui/forms/settings_file.h"
+#include "ui/forms/yield.h"
+
+namespace zorvel::ui {
+
+namespace {
+
+// The busy caption and the caption on the return to idle of each operation.
+struct OperationCaptions {
+  const char* busy;
+  const char* idle;
+};
+
+OperationCaptions CaptionsFor(const TForm1& form, const vcl::TButton* button) {
+  if (button == form.Button2) return {"検索中...", "ファイル検索"};
+  if (button == form.Button4) return {"選択中...", "長いファイル名を選択"};
+  if (button == form.Button5) return {"削除中...", "選択したファイルを削除"};
+  if (button == form.Button6) return {"選択中...", "画像ファイルを選択"};
+  if (button == form.Button7) return {"選択中...", "音楽ファイルを選択"};
+  if (button == form.Button8) return {"選択中...", "動画ファイルを選択"};
+  if (button == form.Button9) return {"選択中...", "全てのファイルを選択"};
+  return {nullptr, nullptr};
+}
+
+// The search's sink: entries go to the file list, questions to the window.
+class SearchSink : public WalkSink {
+ public:
+  explicit SearchSink(TForm1* form) : form_(form) {}
+
+  void AddEntry(std::string_view path) override { form_->Entries().AddEntry(path); }
+  bool IncludeSubfolders() override { return form_->CheckBox1->Checked(); }
+  void FolderError(const SysResult& failure) override { ShowSystemError(failure.native); }
+  bool YieldAndTakeCancel() override {
+    if (YieldDue()) form_->Entries().FlushIfDue();
+    return form_->YieldAndTakeCancel();
+  }
+
+ private:
+  TForm1* form_;
+};
+
+template <typename Control>
+Control* Make(vcl::TWinControl* parent, const char* name) {
+  auto* control = new Control(parent);
+  control->SetName(name);
+  return control;
+}
+
+vcl::TButton* MakeButton(vcl::TWinControl* parent, const char* name, const char* caption) {
+  auto* button = Make<vcl::TButton>(parent, name);
+  button->SetCaption(caption);
+  return button;
+}
+
+vcl::TLabel* MakeLabel(vcl::TWinControl* parent, const char* name, const char* caption) {
+  auto* label = Make<vcl::TLabel>(parent, name);
+  label->SetCaption(caption);
+  return label;
+}
+
+// A label that shows a value: screen readers read `caption` as its name.
+vcl::TLabel* MakeValueLabel(vcl::TWinControl* parent, const char* name, const char* caption) {
+  // Named before its first text: screen readers keep what they got first.
+  auto* label = Make<vcl::TLabel>(parent, name);
+  label->SetAccessibleName(caption);
+  label->SetCaption("－");
+  return label;
+}
+
+void Place(vcl::TControl* control, int left, int top, int width, int height,
+           vcl::TAnchors anchors = vcl::akLeft | vcl::akTop) {
+  control->SetBounds(left, top, width, height);
+  control->SetAnchors(anchors);
+}
+
+}  // namespace
+
+int BrowseForFolder(vcl::TForm* owner, int mode, std::string_view title, std::string* path) {
+  const std::string start = mode == 1 ? std::string() : BrowseCallback(*path);
+  const std::optional<std::string> chosen = vcl::CurrentDialogs().ChooseFolder(owner, title, start);
+  if (!chosen || chosen->empty()) return 0;
+  *path = *chosen;
+  return 1;
+}
+
+std::string BrowseCallback(const std::string& data) { return data; }
+
+TForm1::TForm1() {
+  SetCaption(kProgramCaption);
+  SetBorderStyle(vcl::TBorderStyle::bsSizeable);
+  SetClientSize(kDesignWidth, kDesignHeight);
+  SetMinClientSize(kMinimumWidth, kMinimumHeight);
+  SetDesignedPosition(206, 109);
+  CreateControls();
+  entries_ = std::make_unique<FileListStore>(ListBox1);
+  ConnectHandlers();
+}
+
+// The store goes before the list it feeds, which the form destroys.
+TForm1::~TForm1() { entries_.reset(); }
+
+void TForm1::CreateControls() {
+  // Declaration order.
+  Edit1 = Make<vcl::TEdit>(this, "Edit1");
+  Button1 = MakeButton(this, "Button1", "フォルダ選択");
+  Label1 = MakeLabel(this, "Label1", "ファイルリスト");
+  CheckBox1 = Make<vcl::TCheckBox>(this, "CheckBox1");
+  CheckBox1->SetCaption("サブフォルダ以下も検索");
+  Button2 = MakeButton(this, "Button2", "ファイル検索");
+  Button3 = MakeButton(this, "Button3", "設定");
+  GroupBox1 = Make<vcl::TGroupBox>(this, "GroupBox1");
+  GroupBox1->SetCaption("ファイル操作");
+  Button4 = MakeButton(GroupBox1, "Button4", "長いファイル名のみ選択");
+  Button5 = MakeButton(GroupBox1, "Button5", "選択したファイルを削除");
+  Button6 = MakeButton(GroupBox1, "Button6", "画像ファイルのみ選択");
+  Button7 = MakeButton(GroupBox1, "Button7", "音楽ファイルのみ選択");
+  Button8 = MakeButton(GroupBox1, "Button8", "動画ファイルのみ選択");
+  Button9 = MakeButton(GroupBox1, "Button9", "全てのファイルを選択");
+  ListBox1 = Make<vcl::TFileListBox>(this, "ListBox1");
+  GroupBox2 = Make<vcl::TGroupBox>(this, "GroupBox2");
+  GroupBox2->SetCaption("ファイル情報");
+  Label_FileSize = MakeValueLabel(GroupBox2, "Label_FileSize", "ファイルサイズ");
+  Label_CreateDate = MakeValueLabel(GroupBox2, "Label_CreateDate", "作成日時");
+  Label_UpdateDate = MakeValueLabel(GroupBox2, "Label_UpdateDate", "更新日時");
+  Edit2 = Make<vcl::TMemo>(GroupBox2, "Edit2");
+  Label5 = MakeLabel(GroupBox2, "Label5", "更新日時：");
+  Label4 = MakeLabel(GroupBox2, "Label4", "作成日時：");
+  Label3 = MakeLabel(GroupBox2, "Label3", "ファイルサイズ：");
+  Label2 = MakeLabel(GroupBox2, "Label2", "ファイル内容：");
+  Button10 = MakeButton(GroupBox1, "Button10", "キャンセル");
+  Button11 = MakeButton(this, "Button11", "Ver");
+  Label6 = MakeLabel(this, "Label6", "検索フォルダ：");
+
+  using vcl::akBottom;
+  using vcl::akLeft;
+  using vcl::akRight;
+  using vcl::akTop;
+  Place(Label6, 8, 11, 73, 12);
+  Place(Edit1, 88, 8, 409, 20, akLeft | akTop | akRight);
+  Place(Button1, 494, 8, 75, 20, akTop | akRight);
+  Place(Label1, 8, 43, 69, 12);
+  Place(CheckBox1, 88, 40, 169, 17);
+  Place(Button2, 328, 40, 105, 25);
+  Place(Button3, 448, 40, 73, 25);
+  Place(Button11, 536, 40, 35, 25);
+  Place(ListBox1, 8, 64, 561, 153, akLeft | akTop | akRight | akBottom);
+  Place(GroupBox2, 8, 224, 561, 57, akLeft | akRight | akBottom);
+  Place(GroupBox1, 8, 286, 561, 81, akLeft | akBottom);
+
+  Place(Label3, 8, 13, 81, 12, akLeft | akBottom);
+  Place(Label_FileSize, 90, 13, 12, 12, akLeft | akBottom);
+  Place(Label4, 192, 13, 54, 12, akLeft | akBottom);
+  Place(Label_CreateDate, 248, 13, 12, 12, akLeft | akBottom);
+  Place(Label5, 368, 13, 54, 12, akLeft | akBottom);
+  Place(Label_UpdateDate, 424, 13, 12, 12, akLeft | akBottom);
+  Place(Label2, 8, 33, 71, 12, akLeft | akRight | akBottom);
+  Place(Edit2, 80, 30, 473, 19, akLeft | akRight);
+  // A value wider than its designed room pushes what follows it to the right
+  // instead of running under the next caption.
+  Label_FileSize->SetFollows(Label3, 1);
+  Label4->SetFollows(Label_FileSize, 6);
+  Label_CreateDate->SetFollows(Label4, 1);
+  Label5->SetFollows(Label_CreateDate, 6);
+  Label_UpdateDate->SetFollows(Label5, 1);
+
+  // The operations group keeps its size; its buttons keep their places.
+  Button4->SetBounds(8, 16, 129, 25);
+  Button6->SetBounds(144, 16, 129, 25);
+  Button7->SetBounds(280, 16, 129, 25);
+  Button8->SetBounds(416, 16, 129, 25);
+  Button5->SetBounds(392, 48, 153, 25);
+  Button9->SetBounds(8, 48, 129, 25);
+  Button10->SetBounds(296, 48, 83, 25);
+
+  Button5->SetBold(true);
+  Button10->SetEnabled(false);
+
+  Edit2->SetReadOnly(true);
+  Edit2->SetTabStop(false);
+
+  // Screen readers: the boxes and the list take their names from the captions
+  // beside them, and read the information panel in its visual order, each
+  // caption before its value.
+  Edit1->SetAccessibleName("検索フォルダ");
+  ListBox1->SetAccessibleName("ファイルリスト");
+  Edit2->SetAccessibleName("ファイル内容");
+  for (vcl::TControl* control :
+       {static_cast<vcl::TControl*>(Label3), static_cast<vcl::TControl*>(Label_FileSize),
+        static_cast<vcl::TControl*>(Label4), static_cast<vcl::TControl*>(Label_CreateDate),
+        static_cast<vcl::TControl*>(Label5), static_cast<vcl::TControl*>(Label_UpdateDate),
+        static_cast<vcl::TControl*>(Label2), static_cast<vcl::TControl*>(Edit2)}) {
+    control->BringToFront();
+  }
+
+  // Tab order: Edit1, Button1, CheckBox1, Button2, Button3, the operations
+  // group (Button4, 6, 7, 8, 5, 9, 10), ListBox1, the information panel,
+  // Button11.
+  SetTabOrder({Edit1, Button1, CheckBox1, Button2, Button3, Button4, Button6, Button7, Button8,
+               Button5, Button9, Button10, ListBox1, Button11});
+}
+
+void TForm1::ConnectHandlers() {
+  Button1->OnClick = Handler(this, &TForm1::Button1Click);
+  Button2->OnClick = Handler(this, &TForm1::Button2Click);
+  Button3->OnClick = Handler(this, &TForm1::Button3Click);
+  Button4->OnClick = Handler(this, &TForm1::Button4Click);
+  Button5->OnClick = Handler(this, &TForm1::Button5Click);
+  Button6->OnClick = Handler(this, &TForm1::Button6Click);
+  Button7->OnClick = Handler(this, &TForm1::Button7Click);
+  Button8->OnClick = Handler(this, &TForm1::Button8Click);
+  Button9->OnClick = Handler(this, &TForm1::Button9Click);
+  Button10->OnClick = Handler(this, &TForm1::Button10Click);
+  Button11->OnClick = Handler(this, &TForm1::Button11Click);
+  ListBox1->OnClick = Handler(this, &TForm1::ListBox1Click);
+  ListBox1->OnKeyDown = [this](int key, vcl::TShiftState shift) {
+    Guarded([&] { ListBox1KeyDown(key, shift); });
+  };
+  // The window stays visible while a running operation finishes; the program
+  // ends when the handler that is running returns.
+  OnClose = [this] {
+    if (Guarded([&] { FormClose(); })) RequestQuit();
+  };
+}
+
+void TForm1::SetOperationState(vcl::TButton* button, bool idle) {
+  for (vcl::TButton* b :
+       {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9}) {
+    b->SetEnabled(idle);
+  }
+  Button10->SetEnabled(!idle);
+  const OperationCaptions captions = CaptionsFor(*this, button);
+  if (captions.busy != nullptr) button->SetCaption(idle ? captions.idle : captions.busy);
+}
+
+bool TForm1::YieldAndTakeCancel(vcl::TSelectionPass* pass) {
+  if (pass != nullptr && YieldDue()) pass->ApplyIfDue();
+  Yield();
+  if (!FCancelRequested) return false;
+  FCancelRequested = false;
+  return true;
+}
+
+void TForm1::FormClose() {
+  // All keys go to the file in one write, in the order of a new file; a
+  // write error keeps the window open.
+  const ProfileFile ini(SettingsPath());
+  // A path that holds no settings file is left alone, and the close goes on.
+  if (const std::string refused = UnusableSettingsFileText(ini, true); !refused.empty()) {
+    ProgramMessageBox(refused, kMbWarning);
+    return;
+  }
+  ini.WriteValues({
+      {"Zorve", "SoftTitle", std::string(kProgramName)},
+      {"Zorve", "Version", std::string(kVersion)},
+      {"Folder", "SelectFolder", vcl::FileNameOfText(Edit1->Text())},
+      {"Folder", "OnSubCheck", CheckBox1->Checked() ? "1" : "0"},
+      {"FileOperation", "FileNameNum", Form2->Edit1->Text()},
+      {"FileOperation", "GraphicExtentionList", JoinExtensionList(Form2->ListBox1)},
+      {"FileOperation", "MusicExtentionList", JoinExtensionList(Form2->ListBox2)},
+      {"FileOperation", "MovieExtentionList", JoinExtensionList(Form2->ListBox3)},
+      {"FileOperation", "RemoveEmptyFolders", Form2->CheckBox1->Checked() ? "1" : "0"},
+  });
+}
+
+std::string TForm1::JoinExtensionList(const vcl::TListBox* list) const {
+  return zorvel::JoinExtensionList(ExtensionItems(list));
+}
+
+void TForm1::Button1Click() {
+  std::string folder;
+  if (BrowseForFolder(this, 1, "フォルダ選択", &folder) != 1) return;
+  // The folder as the file system names it, ending in one separator.
+  const std::string name = vcl::FileNameOfText(folder);
+  Edit1->SetText(vcl::FileNameText(NativePathSyntax().WithTrailingSeparator(name)));
+}
+
+void TForm1::Button2Click() {
+  if (Edit1->Text().empty()) {
+    ProgramMessageBox("フォルダを選択してください。", kMbWarning);
+    return;
+  }
+  BusyScope busy(this, Button2);
+  entries_->Clear();
+  SearchFolder(vcl::FileNameOfText(Edit1->Text()));
+  entries_->Flush();
+  Edit2->SetText(CountLine(static_cast<std::size_t>(ListBox1->Count())));
+}
+
+void TForm1::SearchFolder(const std::string& folder) {
+  SearchSink sink(this);
+  searched_ = SearchedFolder{folder, FileId{}, false};
+  WalkFolder(folder, sink, &searched_.id);
+  searched_.known = !(searched_.id == FileId{});
+}
+
+void TForm1::Button5Click() {
+  const int selected = ListBox1->SelCount();
+  if (selected == 0) {
+    ProgramMessageBox("削除するファイルを選択してください。", kMbWarning);
+    return;
+  }
+  if (selected == 1) {
+    DeleteListedFile(ListBox1->FirstSelected());
+    return;
+  }
+  DeletionRun run(true);
+  run_ = &run;
+  std::size_t folders_removed = 0;
+  {
+    // The run ends with its owner, also when an error unwinds it.
+    struct EndRun {
+      DeletionRun** run;
+      ~EndRun() { *run = nullptr; }
+    } end_run{&run_};
+    BusyScope busy(this, Button5);
+    // The progress is shown only while the loop runs: afterwards the box
+    // shows what it showed before, until the closing search writes its line.
+    const std::string before = Edit2->Text();
+    struct RestoreText {
+      vcl::TMemo* box;
+      const std::string& text;
+      ~RestoreText() { box->SetText(text); }
+    } restore{Edit2, before};
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last_progress;
+    int visited = 0;
+    auto show_progress = [&] {
+      Edit2->SetText("削除中 " + GroupedNumber(visited) + " / " + GroupedNumber(selected));
+      last_progress = Clock::now();
+    };
+    show_progress();
+    for (int index = 0; index < ListBox1->Count(); ++index) {
+      // The flag is read when the loop reaches the entry: the user may change
+      // the selection while the loop runs.
+      if (ListBox1->Selected(index)) {
+        DeleteListedFile(index);
+        ++visited;
+        if (Clock::now() - last_progress >= std::chrono::milliseconds(kProgressIntervalMs))
+          show_progress();
+      }
+      if (run.stop_requested() || YieldAndTakeCancel()) break;
+    }
+    if (Form2->CheckBox1->Checked())
+      folders_removed = RemoveEmptiedFolders(searched_, run.folders_of_deleted_files());
+  }
+  const int top = ListBox1->TopIndex();
+  Button2->Click();
+  ListBox1->SetTopIndex(top);
+  if (run.yes_to_all()) run.ShowSummary(folders_removed);
+}
+
+void TForm1::DeleteListedFile(int index) {
+  // A copy: the boxes shown below let events run.
+  const std::string path(EntryText(index));
+  DeletionRun single(false);
+  DeletionRun& run = run_ != nullptr ? *run_ : single;
+  run.Begin(path);
+  DeleteListedPath(path, run, {}, &searched_);
+}
+
+void TForm1::SetAllSelected(bool selected) {
+  if (ListBox1->Count() == 0) return;
+  vcl::TSelectionPass pass(ListBox1, selected);
+  for (int index = 0; index < ListBox1->Count(); ++index) {
+    pass.Add(index);
+    if (YieldAndTakeCancel(&pass)) return;
+  }
+}
+
+void TForm1::FinishRule() {
+  UpdateFileInfo();
+  const int current = ListBox1->ItemIndex();
+  if (current >= 0) ListBox1->SetTopIndex(current);
+}
+
+void TForm1::Button4Click() {
+  if (ListBox1->Count() == 0) {
+    ProgramMessageBox("フォルダを選択し、ファイルの検索を行ってください。", kMbWarning);
+    return;
+  }
+  {
+    BusyScope busy(this, Button4);
+    SetAllSelected(false);
+    vcl::TSelectionPass pass(ListBox1, true);
+    // The threshold's text cannot change while a rule runs (the settings
+    // window cannot be opened), so converting it once is converting it for
+    // every entry; a text that is not a number fails here, before the first.
+    const std::int32_t threshold = StrToInt(Form2->Edit1->Text());
+    const std::size_t least =
+        threshold <= 0 ? 0 : static_cast<std::size_t>(static_cast<std::uint32_t>(threshold));
+    for (int index = 0; index < ListBox1->Count(); ++index) {
+      if (AnsiLength(EntryText(index)) >= least) pass.Add(index);
+      if (YieldAndTakeCancel(&pass)) break;
+    }
+  }
+  FinishRule();
+}
+
+void TForm1::Button6Click() { RunExtensionRule(Button6, Form2->ListBox1); }
+void TForm1::Button7Click() { RunExtensionRule(Button7, Form2->ListBox2); }
+void TForm1::Button8Click() { RunExtensionRule(Button8, Form2->ListBox3); }
+
+void TForm1::RunExtensionRule(vcl::TButton* button, vcl::TListBox* list) {
+  {
+    BusyScope busy(this, button);
+    SelectByExtensions(list);
+  }
+  FinishRule();
+}
+
+void TForm1::SelectByExtensions(vcl::TListBox* list) {
+  if (ListBox1->Count() == 0) {
+    ProgramMessageBox("フォルダを選択し、ファイルの検索を行ってください。", kMbWarning);
+    return;
+  }
+  if (list->Count() == 0) {
+    ProgramMessageBox("拡張子が登録されていません。設定画面で該当する拡張子を登録してください。",
+                      kMbWarning);
+    return;
+  }
+  SetAllSelected(false);
+  // The settings window cannot be opened while a rule runs, so its items are
+  // read once, and folded once: every item is compared in one lookup.
+  const ExtensionMatcher matcher(ExtensionItems(list));
+  vcl::TSelectionPass pass(ListBox1, true);
+  for (int index = 0; index < ListBox1->Count(); ++index) {
+    if (matcher.Matches(EntryExtension(EntryText(index)))) pass.Add(index);
+    if (YieldAndTakeCancel(&pass)) break;
+  }
+}
+
+void TForm1::Button9Click() {
+  {
+    BusyScope busy(this, Button9);
+    SetAllSelected(true);
+  }
+  FinishRule();
+}
+
+void TForm1::ListBox1KeyDown(int key, vcl::TShiftState shift) {
+  // Both act only in the idle state.
+  if (!Button2->Enabled()) return;
+  if ((shift & vcl::ssCtrl) != 0 && key == vcl::vkA) SetAllSelected(true);
+  if (key == vcl::vkDelete && (shift & (vcl::ssCtrl | vcl::ssAlt)) == 0) Button5Click();
+}
+
+void TForm1::Button3Click() { Form2->ShowModal(); }
+
+void TForm1::Button10Click() { FCancelRequested = true; }
+
+void TForm1::Button11Click() { Form3->ShowModal(); }
+
+void TForm1::ListBox1Click() { UpdateFileInfo(); }
+
+void TForm1::SetPanelLabels(const std::string& size, const std::string& created,
+                            const std::string& updated) {
+  Label_FileSize->SetCaption(size);
+  Label_CreateDate->SetCaption(created);
+  Label_UpdateDate->SetCaption(updated);
+}
+
+void TForm1::UpdateFileInfo() {
+  const int selected = ListBox1->SelCount();
+  if (selected == 1) {
+    // The selected entry, wherever the focus mark stands.
+    ShowFileInfo(std::string(EntryText(ListBox1->FirstSelected())));
+    return;
+  }
+  SetPanelLabels("－", "－", "－");
+  Edit2->SetText(std::to_string(selected) + " ファイル選択／全 " +
+                 std::to_string(ListBox1->Count()) + " ファイル中");
+}
+
+void TForm1::ShowFileInfo(const std::string& path) {
+  FileDetails details;
+  if (const SysResult looked = LookUpFileDetails(path, &details); !looked.ok()) {
+    ShowSystemError(looked.native);
+    SetPanelLabels("－", "－", "－");
+    Edit2->WipeBytes();
+    Edit2->SetText("");
+    return;
+  }
+  // Where the file system records no creation time, there is none to show.
+  SetPanelLabels(FormatFileSize(details.size, DecimalSymbol()),
+                 details.created ? vcl::FileTimeText(details.created->seconds) : "－",
+                 vcl::FileTimeText(details.modified.seconds));
+
+  std::array<char, kSampleSize> sample;
+  if (!ReadFileSample(path, &sample).ok()) {
+    Edit2->WipeBytes();
+    Edit2->SetText("ファイルが開けず、ファイル内容が読み込めませんでした。");
+    return;
+  }
+  Edit2->DrawBytes(std::string_view(sample.data(), sample.size()));
+}
+
+}  // namespace zorvel::ui
