@@ -110,6 +110,10 @@ std::string WindowText(HWND hwnd);
 // nothing. True when the message was handled.
 bool PreTranslate(MSG* message);
 
+// Runs the program's message loop until Terminate() (or a WM_QUIT from
+// elsewhere) ends it.
+void RunMessageLoop();
+
 // Moves the controls that follow `control` (SetFollows) after it changed
 // size or place.
 void PlaceFollowers(TControl* control);
