@@ -1,13 +1,18 @@
-// The main of the window tests on Win32: every yield immediate, so tests see
-// each step, and a request to end the program counted instead of carried out.
+// The main of the window tests on Win32: every yield and every list flush
+// immediate, so tests see each step, the decimal symbol fixed, and a request
+// to end the program ignored instead of carried out.
 #include <gtest/gtest.h>
 
+#include "ui/forms/app.h"
+#include "ui/forms/file_list_store.h"
 #include "ui/forms/messages.h"
 #include "ui/forms/yield.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   zorvel::ui::SetYieldIntervalMs(0);
+  zorvel::ui::FileListStore::SetFlushIntervalMs(0);
+  zorvel::ui::SetDecimalSymbol(".");
   zorvel::ui::SetQuitAction([] {});
   return RUN_ALL_TESTS();
 }

@@ -1,14 +1,18 @@
-// The layer tests' windows on Win32. Of the program's windows, only the
-// settings window is written on the layer so far: it is the one made here.
+// The layer tests' windows on Win32: the program's three windows, made and
+// destroyed as start-up and the end of the program do.
 #include "tests/support/toolkit.h"
-#include "ui/forms/Unit2.h"
+#include "ui/forms/app.h"
+#include "ui/forms/settings_file.h"
 #include "ui/win32/native.h"
-
-zorvel::ui::TForm2* Form2 = nullptr;
 
 namespace zorvel::test {
 
-void CreateWindows(const std::string&) { Form2 = new ui::TForm2(); }
+void CreateWindows(const std::string& executable) {
+  ui::SetExecutablePath(executable);
+  ui::CreateForms();
+}
+
+void DestroyWindows() { ui::DestroyForms(); }
 
 void PressKey(vcl::TForm* form, Key key) {
   ::SetActiveWindow(form->native()->hwnd);
@@ -19,11 +23,6 @@ void PressKey(vcl::TForm* form, Key key) {
   ::PostMessageW(target, WM_CHAR, text, 1);
   ::PostMessageW(target, WM_KEYUP, code, 0xC0000001);
   vcl::ProcessMessages();
-}
-
-void DestroyWindows() {
-  delete Form2;
-  Form2 = nullptr;
 }
 
 }  // namespace zorvel::test

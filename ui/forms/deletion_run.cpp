@@ -71,7 +71,8 @@ void DeletionRun::ShowSummary(std::size_t folders_removed) const {
             " 個削除しました。";
   }
   if (!failures_.empty()) {
-    text += "\n" + GroupedNumber(static_cast<long long>(failures_.size())) +
+    text += '\n';
+    text += GroupedNumber(static_cast<long long>(failures_.size())) +
             " 個のファイルは削除できませんでした。詳細に一覧があります。";
   }
   std::string details;

@@ -146,6 +146,16 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lp
         return 0;
       }
       break;
+    case WM_ENDSESSION:
+      // The session ends (a logout, a shutdown) and the program with it once
+      // this returns: the form that decides its own closing (the main window,
+      // which saves the settings) closes as by its close box.
+      if (wparam != FALSE && self != nullptr && self->native()->kind == NativeKind::kForm &&
+          static_cast<TForm*>(self)->OnClose) {
+        static_cast<TForm*>(self)->Close();
+        return 0;
+      }
+      break;
     case WM_GETMINMAXINFO:
       if (self != nullptr && self->native()->kind == NativeKind::kForm &&
           self->native()->min_client_width > 0) {

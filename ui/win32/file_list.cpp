@@ -6,10 +6,13 @@
 #include "ui/win32/native.h"
 // After windows.h (native.h):
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <iterator>
+#include <memory>
 
 namespace zorvel::vcl {
 
@@ -19,28 +22,44 @@ HWND ListOf(const TFileListBox* list) { return list->native()->hwnd; }
 
 using Ranges = std::vector<std::pair<int, int>>;
 
-// Sets rows first..last of `ranges` to `selected`, keeping them sorted,
-// disjoint and merged.
-void SetRange(Ranges* ranges, int first, int last, bool selected) {
-  if (first > last) return;
+// Sets every row of `runs` (sorted, disjoint, inclusive) in `ranges` to
+// `selected`, keeping them sorted, disjoint and merged: one pass over both,
+// so a showing costs the number of ranges, never of rows.
+void MergeRuns(Ranges* ranges, const Ranges& runs, bool selected) {
+  if (runs.empty()) return;
   Ranges out;
-  out.reserve(ranges->size() + 2);
-  for (const auto& [a, b] : *ranges) {
-    if (b < first - (selected ? 1 : 0) || a > last + (selected ? 1 : 0)) {
-      out.emplace_back(a, b);
-      continue;
+  out.reserve(ranges->size() + runs.size());
+  if (selected) {
+    Ranges all;
+    all.reserve(ranges->size() + runs.size());
+    std::merge(ranges->begin(), ranges->end(), runs.begin(), runs.end(), std::back_inserter(all));
+    for (const auto& [a, b] : all) {
+      if (!out.empty() && a <= out.back().second + 1) {
+        out.back().second = std::max(out.back().second, b);
+      } else {
+        out.emplace_back(a, b);
+      }
     }
-    if (selected) {
-      first = std::min(first, a);
-      last = std::max(last, b);
-    } else {
-      if (a < first) out.emplace_back(a, first - 1);
-      if (b > last) out.emplace_back(last + 1, b);
+  } else {
+    auto run = runs.begin();
+    for (const auto& [a, b] : *ranges) {
+      while (run != runs.end() && run->second < a) ++run;
+      int start = a;
+      // A run reaching past this range stays for the next one.
+      for (auto cut = run; cut != runs.end() && cut->first <= b; ++cut) {
+        if (cut->first > start) out.emplace_back(start, cut->first - 1);
+        start = std::max(start, cut->second + 1);
+        if (cut->second > b) break;
+        run = std::next(cut);
+      }
+      if (start <= b) out.emplace_back(start, b);
     }
   }
-  if (selected) out.emplace_back(first, last);
-  std::sort(out.begin(), out.end());
   *ranges = std::move(out);
+}
+
+void SetRange(Ranges* ranges, int first, int last, bool selected) {
+  if (first <= last) MergeRuns(ranges, {{first, last}}, selected);
 }
 
 bool Contains(const Ranges& ranges, int row) {
@@ -81,6 +100,200 @@ void ScrollTo(HWND list, int row) {
   ::SendMessageW(list, LVM_SCROLL, 0, static_cast<LPARAM>((row - top) * height));
 }
 
+TShiftState ShiftState() {
+  TShiftState shift = 0;
+  if (::GetKeyState(VK_SHIFT) & 0x8000) shift |= ssShift;
+  if (::GetKeyState(VK_CONTROL) & 0x8000) shift |= ssCtrl;
+  if (::GetKeyState(VK_MENU) & 0x8000) shift |= ssAlt;
+  return shift;
+}
+
+void ShowRunningPasses(TControl::Native* native);
+
+// The row under the point (x, y) of the list's client area, -1 when none:
+// anywhere along a row's line, also right of its text.
+int RowAt(HWND list, int rows, int y) {
+  const int top = static_cast<int>(::SendMessageW(list, LVM_GETTOPINDEX, 0, 0));
+  RECT first{};
+  first.left = LVIR_BOUNDS;
+  if (rows == 0 ||
+      ::SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(top),
+                     reinterpret_cast<LPARAM>(&first)) == 0 ||
+      first.bottom <= first.top || y < first.top) {
+    return -1;
+  }
+  const int row = top + (y - static_cast<int>(first.top)) / (first.bottom - first.top);
+  return row < rows ? row : -1;
+}
+
+// The user's change of the selection or the current row: `change` runs on
+// our ranges, and OnClick follows when the selection changed.
+template <typename Change>
+void UserChange(TControl::Native* native, Change change) {
+  const Ranges before = native->selection;
+  change();
+  Repaint(native->hwnd);
+  if (native->selection == before) return;
+  auto* list = static_cast<TFileListBox*>(native->owner);
+  // A copy runs: the handler may replace the list's event.
+  const TNotifyEvent event = list->OnClick;
+  if (event) event();
+}
+
+// Makes `row` the current row and the only one selected, the start of the
+// next range a Shift selects.
+void SelectOnly(TControl::Native* native, int row) {
+  native->selection.assign(1, {row, row});
+  native->focused = native->anchor = row;
+}
+
+// Shift (with Ctrl: added to the selection) from the anchor to `row`.
+void SelectFromAnchor(TControl::Native* native, int row, bool add) {
+  if (native->anchor < 0) native->anchor = native->focused >= 0 ? native->focused : row;
+  if (!add) native->selection.clear();
+  SetRange(&native->selection, std::min(native->anchor, row), std::max(native->anchor, row), true);
+  native->focused = row;
+}
+
+// A click: alone it selects its row; with Ctrl it toggles it, with Shift it
+// selects the rows from the last one clicked. A click below the rows clears
+// the selection.
+void Click(TControl::Native* native, int row, bool ctrl, bool shift) {
+  UserChange(native, [&] {
+    if (row < 0) {
+      if (!ctrl && !shift) native->selection.clear();
+    } else if (shift) {
+      SelectFromAnchor(native, row, ctrl);
+    } else if (ctrl) {
+      SetRange(&native->selection, row, row, !Contains(native->selection, row));
+      native->focused = native->anchor = row;
+    } else {
+      SelectOnly(native, row);
+    }
+  });
+}
+
+bool IsMoveKey(WPARAM key) {
+  switch (key) {
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_HOME:
+    case VK_END:
+    case VK_SPACE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A key that moves the current row (and Space): alone it selects the row it
+// moves to; with Shift the rows from the anchor; with Ctrl it moves the
+// current row only (Ctrl+Space toggles it).
+void MoveKey(TControl::Native* native, WPARAM key) {
+  const HWND list = native->hwnd;
+  const int rows = native->rows;
+  const int current = native->focused;
+  const int page =
+      std::max(1, static_cast<int>(::SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0)) - 1);
+  int target;
+  switch (key) {
+    case VK_UP:
+      target = current - 1;
+      break;
+    case VK_DOWN:
+      target = current + 1;
+      break;
+    case VK_PRIOR:
+      target = current - page;
+      break;
+    case VK_NEXT:
+      target = current + page;
+      break;
+    case VK_HOME:
+      target = 0;
+      break;
+    case VK_END:
+      target = rows - 1;
+      break;
+    case VK_SPACE:
+      target = current;
+      break;
+    default:
+      return;
+  }
+  if (rows == 0) return;
+  // Without a current row, the first key lands on the first row.
+  if (current < 0) target = 0;
+  target = std::clamp(target, 0, rows - 1);
+  const TShiftState shift = ShiftState();
+  UserChange(native, [&] {
+    if ((shift & ssShift) != 0) {
+      SelectFromAnchor(native, target, (shift & ssCtrl) != 0);
+    } else if ((shift & ssCtrl) != 0) {
+      if (key == VK_SPACE) {
+        SetRange(&native->selection, target, target, !Contains(native->selection, target));
+        native->anchor = target;
+      }
+      native->focused = target;
+    } else {
+      SelectOnly(native, target);
+    }
+  });
+  ::SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(target), FALSE);
+}
+
+// The selection is ours (the list view's callback mask), so the list view
+// never selects: the clicks and keys that select are handled here, on our
+// ranges. Before any of the user's input, the rows of the running selection
+// pass are shown: the input acts on the selection as the user sees it, and
+// what it changes is never undone by the pass afterwards.
+LRESULT CALLBACK FileListProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                              DWORD_PTR data) {
+  auto* native = reinterpret_cast<TControl::Native*>(data);
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      ShowRunningPasses(native);
+      ::SetFocus(hwnd);
+      Click(native, RowAt(hwnd, native->rows, GET_Y_LPARAM(lparam)), (wparam & MK_CONTROL) != 0,
+            (wparam & MK_SHIFT) != 0);
+      return 0;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+      ShowRunningPasses(native);
+      ::SetFocus(hwnd);
+      return 0;
+    case WM_KEYDOWN: {
+      ShowRunningPasses(native);
+      if (!IsMoveKey(wparam)) break;
+      // The keys handled here reach the window logic first, as every other
+      // key does through the list view's notification.
+      auto* list = static_cast<TFileListBox*>(native->owner);
+      if (list->OnKeyDown) list->OnKeyDown(static_cast<int>(wparam), ShiftState());
+      MoveKey(native, wparam);
+      return 0;
+    }
+    case WM_SYSKEYDOWN:
+      ShowRunningPasses(native);
+      break;
+    case WM_CHAR:
+      // No selection by typed letters: every entry starts with the same
+      // folder.
+      ShowRunningPasses(native);
+      return 0;
+    case WM_NCDESTROY:
+      ::RemoveWindowSubclass(hwnd, FileListProc, 1);
+      break;
+    default:
+      break;
+  }
+  return ::DefSubclassProc(hwnd, message, wparam, lparam);
+}
+
 TControl::Native* NewFileList(TWinControl* parent) {
   static const bool initialized = [] {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
@@ -104,15 +317,8 @@ TControl::Native* NewFileList(TWinControl* parent) {
   column.mask = LVCF_WIDTH;
   column.cx = 0;
   ::SendMessageW(native->hwnd, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+  ::SetWindowSubclass(native->hwnd, FileListProc, 1, reinterpret_cast<DWORD_PTR>(native));
   return native;
-}
-
-TShiftState ShiftState() {
-  TShiftState shift = 0;
-  if (::GetKeyState(VK_SHIFT) & 0x8000) shift |= ssShift;
-  if (::GetKeyState(VK_CONTROL) & 0x8000) shift |= ssCtrl;
-  if (::GetKeyState(VK_MENU) & 0x8000) shift |= ssAlt;
-  return shift;
 }
 
 }  // namespace
@@ -228,6 +434,7 @@ void TFileListBox::RowsInserted(const std::vector<std::uint32_t>& insert_before)
     }
     n->selection = std::move(remapped);
     if (n->focused >= 0) n->focused = moved(n->focused);
+    if (n->anchor >= 0) n->anchor = moved(n->anchor);
   }
   const int old_rows = n->rows;
   n->rows = new_rows;
@@ -243,6 +450,7 @@ void TFileListBox::RowsCleared() {
   TControl::Native* n = native();
   n->selection.clear();
   n->focused = -1;
+  n->anchor = -1;
   AsProgram(n, [&] {
     n->rows = 0;
     ::SendMessageW(ListOf(this), LVM_SETITEMCOUNT, 0, 0);
@@ -286,7 +494,7 @@ void TFileListBox::SetRunsSelected(const std::vector<std::pair<int, int>>& runs,
     // The common case, a rule's runs on a cleared list: taken as they are.
     ranges = runs;
   } else {
-    for (const auto& [first, last] : runs) SetRange(&ranges, first, last, selected);
+    MergeRuns(&ranges, runs, selected);
   }
   Repaint(ListOf(this));
 }
@@ -312,6 +520,7 @@ void TFileListBox::SetItemIndex(int row) {
     if (n->focused >= 0) SetState(ListOf(this), n->focused, LVIS_FOCUSED, LVIS_FOCUSED);
   });
   n->focused = row >= 0 && row < n->rows ? row : -1;
+  n->anchor = n->focused;
   Repaint(ListOf(this));
 }
 
@@ -324,6 +533,88 @@ int TFileListBox::TopIndex() const {
 void TFileListBox::SetTopIndex(int row) {
   if (native()->rows == 0) return;
   ScrollTo(ListOf(this), std::clamp(row, 0, native()->rows - 1));
+}
+
+// ---- TSelectionPass ----
+
+struct TSelectionPass::Impl {
+  Impl(TFileListBox* list, bool selected, Impl* outer)
+      : list(list), selected(selected), outer(outer) {}
+
+  TFileListBox* list;
+  bool selected;
+  Impl* outer;     // the pass this one interrupted, null when none
+  Ranges runs;     // closed runs not shown yet
+  int first = -1;  // the open run
+  int last = -1;
+  std::chrono::steady_clock::time_point last_showing{};
+  bool shown_once = false;
+
+  void CloseRun() {
+    if (first < 0) return;
+    runs.emplace_back(first, last);
+    first = last = -1;
+  }
+
+  void Apply() {
+    last_showing = std::chrono::steady_clock::now();
+    shown_once = true;
+    CloseRun();
+    if (runs.empty()) return;
+    // Merged into the selection as it is now, the user's changes included.
+    MergeRuns(&list->native()->selection, runs, selected);
+    runs.clear();
+    Repaint(ListOf(list));
+  }
+};
+
+namespace {
+
+// How long a pass waits between two showings it is asked for with
+// ApplyIfDue(): a few times a second, as the list shows new entries.
+constexpr auto kShowingInterval = std::chrono::milliseconds(150);
+
+// The outer passes first: an inner pass's changes hold over theirs.
+void ShowPasses(TSelectionPass::Impl* pass) {
+  if (pass == nullptr) return;
+  ShowPasses(pass->outer);
+  pass->Apply();
+}
+
+void ShowRunningPasses(TControl::Native* native) { ShowPasses(native->pass); }
+
+}  // namespace
+
+TSelectionPass::TSelectionPass(TFileListBox* list, bool selected)
+    : impl_(std::make_unique<Impl>(list, selected, list->native()->pass)) {
+  // A pass begun while another runs shows the other's rows first, so that
+  // this one's changes hold over them.
+  ShowRunningPasses(list->native());
+  list->native()->pass = impl_.get();
+}
+
+TSelectionPass::~TSelectionPass() {
+  impl_->Apply();
+  impl_->list->native()->pass = impl_->outer;
+}
+
+void TSelectionPass::Add(int row) {
+  if (impl_->first >= 0 && row == impl_->last + 1) {
+    impl_->last = row;
+    return;
+  }
+  impl_->CloseRun();
+  impl_->first = impl_->last = row;
+}
+
+void TSelectionPass::Apply() { impl_->Apply(); }
+
+void TSelectionPass::ApplyIfDue() {
+  if (impl_->shown_once &&
+      std::chrono::steady_clock::now() - impl_->last_showing < kShowingInterval) {
+    return;
+  }
+  impl_->Apply();
 }
 
 }  // namespace zorvel::vcl

@@ -267,6 +267,16 @@ void ProcessMessages() {
   }
 }
 
+namespace win32 {
+
+void RunMessageLoop() {
+  MSG message;
+  while (!terminated && ::GetMessageW(&message, nullptr, 0, 0) > 0) Dispatch(&message);
+  terminated = true;
+}
+
+}  // namespace win32
+
 void Terminate() {
   terminated = true;
   ::PostQuitMessage(0);

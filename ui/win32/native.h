@@ -62,9 +62,15 @@ struct TControl::Native {
   int extent = 0;               // the horizontal extent in pixels
   bool program_change = false;  // selection changes of the program's own
   // The selected rows as sorted, disjoint, inclusive ranges, and the current
-  // row: the list view asks for both (its callback mask) and keeps neither.
+  // row: the list view asks for both (its callback mask) and keeps neither,
+  // so the clicks and keys that select act on these (file_list.cpp).
   std::vector<std::pair<int, int>> selection;
   int focused = -1;
+  // Where the user's next Shift selection starts: the row last clicked or
+  // moved to without Shift.
+  int anchor = -1;
+  // The innermost selection pass running on the list, null when none.
+  TSelectionPass::Impl* pass = nullptr;
   // The tab order's pairs as SetTabOrder gave them: each second control
   // follows the first.
   std::vector<std::pair<TWinControl*, TWinControl*>> tab_pairs;
@@ -103,6 +109,10 @@ std::string WindowText(HWND hwnd);
 // Tab between controls, Enter clicking the focused push button, Escape doing
 // nothing. True when the message was handled.
 bool PreTranslate(MSG* message);
+
+// Runs the program's message loop until Terminate() (or a WM_QUIT from
+// elsewhere) ends it.
+void RunMessageLoop();
 
 // Moves the controls that follow `control` (SetFollows) after it changed
 // size or place.

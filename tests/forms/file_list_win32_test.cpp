@@ -1,0 +1,153 @@
+// The file list on Win32 under the user's own clicks and keys while a
+// selection pass runs: the rows the pass marked so far are shown before the
+// input is handled, so what the user changes holds when the pass ends.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/vcl/controls.h"
+#include "ui/vcl/forms.h"
+#include "ui/win32/native.h"
+// After windows.h (native.h):
+#include <commctrl.h>
+
+namespace zorvel::vcl {
+namespace {
+
+class Rows : public TFileListSource {
+ public:
+  std::vector<std::string> rows;
+  int RowCount() const override { return static_cast<int>(rows.size()); }
+  std::string_view RowText(int row) const override { return rows[static_cast<std::size_t>(row)]; }
+};
+
+enum class Input { kClick, kCtrlClick, kShiftClick, kDownKey };
+
+class FileListInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form->SetClientSize(300, 240);
+    list->SetBounds(0, 0, 300, 240);
+    for (int i = 0; i < 8; ++i) rows.rows.push_back(std::string("C:\\f\\") + std::to_string(i));
+    list->SetSource(&rows);
+    list->RowsInserted({});
+    // The rows are as wide as their text: a click beside it hits no row.
+    list->SetLongestEntry(rows.rows.back());
+    list->OnClick = [this] { ++user_changes; };
+    form->Show();
+    ProcessMessages();
+  }
+  void TearDown() override { form->Close(); }
+
+  std::vector<int> SelectedRows() const {
+    std::vector<int> selected;
+    for (int row = 0; row < list->Count(); ++row)
+      if (list->Selected(row)) selected.push_back(row);
+    return selected;
+  }
+
+  // The user clicks `row` (holding Ctrl, Shift or neither), or presses the
+  // down arrow in the list; the messages are handled before this returns.
+  void Act(Input input, int row) {
+    const HWND hwnd = list->native()->hwnd;
+    if (input == Input::kDownKey) {
+      list->SetFocus();
+      ::PostMessageW(hwnd, WM_KEYDOWN, VK_DOWN, 1);
+      ::PostMessageW(hwnd, WM_KEYUP, VK_DOWN, 0xC0000001);
+    } else {
+      RECT rect{};
+      rect.left = LVIR_BOUNDS;
+      ASSERT_NE(::SendMessageW(hwnd, LVM_GETITEMRECT, static_cast<WPARAM>(row),
+                               reinterpret_cast<LPARAM>(&rect)),
+                0);
+      const LPARAM at = MAKELPARAM(rect.left + 4, (rect.top + rect.bottom) / 2);
+      const WPARAM keys = input == Input::kCtrlClick    ? MK_CONTROL
+                          : input == Input::kShiftClick ? MK_SHIFT
+                                                        : 0;
+      ::PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON | keys, at);
+      ::PostMessageW(hwnd, WM_LBUTTONUP, keys, at);
+    }
+    ProcessMessages();
+  }
+
+  std::unique_ptr<TForm> form = std::make_unique<TForm>();
+  TFileListBox* list = new TFileListBox(form.get());
+  Rows rows;
+  int user_changes = 0;
+};
+
+// Rows 1 and 2 marked by a pass but not shown yet, then the user acts.
+TEST_F(FileListInputTest, TheUsersInputDuringAPassActsOnTheRowsItMarked) {
+  const struct {
+    const char* what;
+    Input input;
+    int row;
+    std::vector<int> after;
+  } cases[] = {
+      // A click selects its row alone: the marked rows go with the others.
+      {"a click on row 5", Input::kClick, 5, {5}},
+      // Ctrl+click toggles the row as the user sees it: marked, so cleared.
+      {"Ctrl+click on marked row 2", Input::kCtrlClick, 2, {1}},
+      {"Ctrl+click on row 6", Input::kCtrlClick, 6, {1, 2, 6}},
+      // Shift+click selects from the current row (3) alone.
+      {"Shift+click on row 5", Input::kShiftClick, 5, {3, 4, 5}},
+      // The arrow moves from the current row (3) to the next, selected alone.
+      {"the down arrow from row 3", Input::kDownKey, 3, {4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    list->ClearSelection();
+    list->SetItemIndex(3);
+    user_changes = 0;
+    {
+      TSelectionPass pass(list, true);
+      pass.Add(1);
+      pass.Add(2);
+      Act(c.input, c.row);
+      EXPECT_GT(user_changes, 0);
+    }
+    EXPECT_EQ(SelectedRows(), c.after);
+  }
+}
+
+// A pass clearing rows 1, 2, 6 and 7: they stay cleared under a Ctrl+click
+// elsewhere, and a Ctrl+click on one of them selects it again.
+TEST_F(FileListInputTest, TheUsersInputDuringAClearingPassKeepsWhatItCleared) {
+  const struct {
+    int row;
+    std::vector<int> after;
+  } cases[] = {{4, {0, 3, 5}}, {1, {0, 1, 3, 4, 5}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    list->SelectAll();
+    {
+      TSelectionPass pass(list, false);
+      pass.Add(1);
+      pass.Add(2);
+      pass.Add(6);
+      pass.Add(7);
+      Act(Input::kCtrlClick, c.row);
+    }
+    EXPECT_EQ(SelectedRows(), c.after);
+  }
+}
+
+// A pass shows its rows at its first ApplyIfDue(), and every row when it
+// ends; none of it counts as the user's change.
+TEST_F(FileListInputTest, APassShowsAtItsFirstDueShowingAndAtItsEnd) {
+  {
+    TSelectionPass pass(list, true);
+    pass.Add(0);
+    pass.ApplyIfDue();
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{0}));
+    pass.Add(4);
+    pass.Add(5);
+  }
+  EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 4, 5}));
+  EXPECT_EQ(user_changes, 0);
+}
+
+}  // namespace
+}  // namespace zorvel::vcl

@@ -1,0 +1,108 @@
+// Zorvel's entry point on Windows: answer --help and --version, set up,
+// create the three windows, run the message loop until the main window ends
+// the program. Always returns 0.
+#include "ui/win32/native.h"
+// After windows.h (native.h):
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <cwchar>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/command_line.h"
+#include "ui/forms/Unit1.h"
+#include "ui/forms/app.h"
+#include "ui/forms/messages.h"
+
+namespace {
+
+using zorvel::vcl::win32::Utf8;
+using zorvel::vcl::win32::Wide;
+
+// The program's arguments in UTF-8, the program's own text.
+std::vector<std::string> Arguments() {
+  std::vector<std::string> arguments;
+  int count = 0;
+  LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (wide == nullptr) return arguments;
+  for (int i = 0; i < count; ++i) arguments.push_back(Utf8(wide[i], std::wcslen(wide[i])));
+  ::LocalFree(wide);
+  return arguments;
+}
+
+// Writes `text` to `out`: UTF-16 to a console, which shows it whatever its
+// code page; UTF-8 bytes to a file or a pipe. False when `out` is neither.
+bool WriteTo(HANDLE out, const std::string& text) {
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  DWORD mode = 0;
+  if (::GetConsoleMode(out, &mode)) {
+    const std::wstring wide = Wide(text);
+    return ::WriteConsoleW(out, wide.c_str(), static_cast<DWORD>(wide.size()), &written, nullptr) !=
+           FALSE;
+  }
+  if (::GetFileType(out) == FILE_TYPE_UNKNOWN) return false;
+  return ::WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) != FALSE;
+}
+
+// Answers on the standard output the program was given (redirected to a
+// file or a pipe), on the console of the command prompt that started it, or
+// else (started from the desktop) in a box.
+void Answer(const std::string& text) {
+  if (WriteTo(::GetStdHandle(STD_OUTPUT_HANDLE), text)) return;
+  if (::AttachConsole(ATTACH_PARENT_PROCESS)) {
+    const HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE,
+                                         nullptr, OPEN_EXISTING, 0, nullptr);
+    const bool written = WriteTo(console, text);
+    if (console != INVALID_HANDLE_VALUE) ::CloseHandle(console);
+    ::FreeConsole();
+    if (written) return;
+  }
+  ::MessageBoxW(nullptr, Wide(text).c_str(), Wide(zorvel::ui::kProgramCaption).c_str(),
+                MB_OK | MB_ICONINFORMATION);
+}
+
+// The user's decimal symbol, "." when the locale names none.
+std::string LocaleDecimalSymbol() {
+  wchar_t symbol[8] = {};
+  const int units = ::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, symbol,
+                                      static_cast<int>(std::size(symbol)));
+  // The count includes the terminating zero.
+  if (units <= 1) return ".";
+  return Utf8(symbol, static_cast<std::size_t>(units - 1));
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  const std::vector<std::string> arguments = Arguments();
+  std::vector<const char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  argv.push_back(nullptr);
+  switch (zorvel::ReadCommandLine(static_cast<int>(arguments.size()), argv.data())) {
+    case zorvel::CommandLineAction::kHelp:
+      Answer(zorvel::UsageText());
+      return 0;
+    case zorvel::CommandLineAction::kVersion:
+      Answer(zorvel::VersionLine());
+      return 0;
+    case zorvel::CommandLineAction::kRun:
+      break;
+  }
+  const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+  ::InitCommonControlsEx(&controls);
+  // Not a handler: an error that escapes start-up or the loop is reported
+  // here, and the program still ends with 0.
+  try {
+    zorvel::ui::SetDecimalSymbol(LocaleDecimalSymbol());
+    zorvel::ui::CreateForms();
+    Form1->Show();
+    zorvel::vcl::win32::RunMessageLoop();
+  } catch (...) {
+    zorvel::ui::ReportCurrentException();
+  }
+  zorvel::ui::DestroyForms();
+  return 0;
+}
