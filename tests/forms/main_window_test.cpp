@@ -237,6 +237,21 @@ TEST_F(SmallTreeTest, ThePanelShowsTheSizeTheTimesAndTheFirstBytesOfOneFile) {
   EXPECT_TRUE(dialogs.shown().empty());
 }
 
+// A value wider than its designed room pushes the captions after it to the
+// right; a narrow one again lets them back to their designed places.
+TEST_F(MainWindowFormsTest, ThePanelsCaptionsMakeRoomForWideValuesAndComeBack) {
+  Start();
+  Form1->Show();
+  const std::string wide = vcl::FileTimeText(1700000000) + " " + std::string(20, '8');
+  Form1->Label_CreateDate->SetCaption(wide);
+  const vcl::TBounds value = Form1->Label_CreateDate->Bounds();
+  EXPECT_GT(Form1->Label5->Bounds().left, value.left + value.width);
+  EXPECT_GT(Form1->Label_UpdateDate->Bounds().left, Form1->Label5->Bounds().left);
+  Form1->Label_CreateDate->SetCaption("－");
+  EXPECT_EQ(Form1->Label5->Bounds().left, 368);
+  EXPECT_EQ(Form1->Label_UpdateDate->Bounds().left, 424);
+}
+
 TEST_F(SmallTreeTest, OneEntryIsDeletedAfterItsQuestionAndTheLongPathToo) {
   Search(dir.path(), true);
   for (const std::string& path : {dir.Join("メモ.txt"), long_path}) {
