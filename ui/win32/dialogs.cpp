@@ -31,10 +31,10 @@ PCWSTR TaskIcon(BoxIcon icon) {
     case BoxIcon::kWarning:
       return TD_WARNING_ICON;
     case BoxIcon::kInformation:
-    case BoxIcon::kQuestion:
       return TD_INFORMATION_ICON;
     case BoxIcon::kStop:
       return TD_ERROR_ICON;
+    case BoxIcon::kQuestion:  // the system's question mark, as a handle
     case BoxIcon::kNone:
       break;
   }
@@ -66,7 +66,13 @@ class Win32Dialogs : public Dialogs {
     config.hwndParent = OwnerWindow();
     config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_SIZE_TO_CONTENT;
     config.pszWindowTitle = caption.c_str();
-    config.pszMainIcon = TaskIcon(request.icon);
+    if (request.icon == BoxIcon::kQuestion) {
+      // The task dialog has no question mark of its own: the message box's.
+      config.dwFlags |= TDF_USE_HICON_MAIN;
+      config.hMainIcon = ::LoadIconW(nullptr, IDI_QUESTION);
+    } else {
+      config.pszMainIcon = TaskIcon(request.icon);
+    }
     config.pszContent = text.c_str();
     if (request.yes_no) {
       config.dwCommonButtons = TDCBF_YES_BUTTON | TDCBF_NO_BUTTON;
