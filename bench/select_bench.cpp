@@ -82,9 +82,9 @@ constexpr int kGrepRuns = 3;
 constexpr double kOneRoundAbove = 30.0;
 constexpr double kDefaultLimit = 120.0;  // seconds a click may take before it is cancelled
 
-constexpr double kSelectAllGoal = 1.0;    // seconds
-constexpr double kLongNameGoal = 1.0;     // seconds
-constexpr double kMusicRatioGoal = 10.0;  // music rule / grep
+constexpr double kSelectAllGoal = 0.1;   // seconds
+constexpr double kLongNameGoal = 0.1;    // seconds
+constexpr double kMusicRatioGoal = 3.0;  // music rule / grep
 
 constexpr std::size_t kLongPath = 256;
 const char* const kThresholdText = "256";
@@ -472,10 +472,10 @@ int main(int argc, char** argv) {
 
   std::printf("\n");
   std::printf("files listed                  %d   (search %.3f s)\n", count, search_s);
-  std::printf("select all (Button9)          %-11s goal < %.0f s      %s   (%s)\n",
+  std::printf("select all (Button9)          %-11s goal < %.1f s    %s   (%s)\n",
               figure(select_all).c_str(), kSelectAllGoal, Verdict(met(select_all, kSelectAllGoal)),
               note(select_all).c_str());
-  std::printf("long names (Button4)          %-11s goal < %.0f s      %s   (%s)\n",
+  std::printf("long names (Button4)          %-11s goal < %.1f s    %s   (%s)\n",
               figure(long_names).c_str(), kLongNameGoal, Verdict(met(long_names, kLongNameGoal)),
               note(long_names).c_str());
   std::printf("music (Button7)               %-11s                         (%s)\n",

@@ -318,6 +318,30 @@ void SelectionBatch::Apply() {
   box_->ShowPassSelection(shown_, selected_);
 }
 
+QRegion FileListBox::visualRegionForSelection(const QItemSelection& selection) const {
+  // QListView asks the style for the rectangle of each range: a pass of
+  // scattered rows hands over a range a row, and the repaint then cost more
+  // than the pass. The rows are uniform and one above the other, so the
+  // visible rows are a band of them.
+  if (selection.isEmpty() || Count() == 0) return {};
+  const QRect area = viewport()->rect();
+  const QModelIndex bottom_index = indexAt(QPoint(1, area.height() - 1));
+  const int top = TopIndex();
+  const int bottom = bottom_index.isValid() ? bottom_index.row() : Count() - 1;
+  int first = INT_MAX;
+  int last = -1;
+  for (const QItemSelectionRange& range : selection) {
+    const int from = std::max(range.top(), top);
+    const int to = std::min(range.bottom(), bottom);
+    if (from > to) continue;
+    first = std::min(first, from);
+    last = std::max(last, to);
+  }
+  if (first > last) return {};
+  const QRect band = visualRect(model_->index(first)).united(visualRect(model_->index(last)));
+  return QRegion(area.left(), band.top(), area.width(), band.height()).intersected(area);
+}
+
 bool FileListBox::viewportEvent(QEvent* event) {
   switch (event->type()) {
     case QEvent::MouseButtonPress:

@@ -146,6 +146,9 @@ class FileListBox : public QListView {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   bool viewportEvent(QEvent* event) override;
+  // The rows of `selection` that are visible, as one band across the
+  // viewport: what a change of their flags repaints.
+  QRegion visualRegionForSelection(const QItemSelection& selection) const override;
 
  private:
   friend class ProgramSelection;

@@ -1,5 +1,6 @@
 #include "ui/forms/Unit1.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 
@@ -59,6 +60,22 @@ class SearchSink : public WalkSink {
  private:
   TForm1* form_;
 };
+
+// Runs a selection pass over every row of the file list, in runs of rows
+// between two yields: `run(first, end)` marks rows first..end-1 in `pass`.
+// Each row is one step of the loop, yielding after it; no message is
+// processed within a run, so the rows stay as they are. False when a cancel
+// ended the pass.
+template <typename Run>
+bool PassOverRows(TForm1* form, vcl::TSelectionPass* pass, Run run) {
+  for (int first = 0; first < form->ListBox1->Count();) {
+    const int end = std::min(form->ListBox1->Count(), first + StepsBeforeYield());
+    run(first, end);
+    if (form->YieldAndTakeCancel(pass, end - first)) return false;
+    first = end;
+  }
+  return true;
+}
 
 template <typename Control>
 Control* Make(vcl::TWinControl* parent, const char* name) {
@@ -253,9 +270,9 @@ void TForm1::SetOperationState(vcl::TButton* button, bool idle) {
   if (captions.busy != nullptr) button->SetCaption(idle ? captions.idle : captions.busy);
 }
 
-bool TForm1::YieldAndTakeCancel(vcl::TSelectionPass* pass) {
-  if (pass != nullptr && YieldDue()) pass->ApplyIfDue();
-  Yield();
+bool TForm1::YieldAndTakeCancel(vcl::TSelectionPass* pass, int steps) {
+  if (pass != nullptr && YieldDue(steps)) pass->ApplyIfDue();
+  Yield(steps);
   if (!FCancelRequested) return false;
   FCancelRequested = false;
   return true;
@@ -382,10 +399,9 @@ void TForm1::DeleteListedFile(int index) {
 void TForm1::SetAllSelected(bool selected) {
   if (ListBox1->Count() == 0) return;
   vcl::TSelectionPass pass(ListBox1, selected);
-  for (int index = 0; index < ListBox1->Count(); ++index) {
-    pass.Add(index);
-    if (YieldAndTakeCancel(&pass)) return;
-  }
+  PassOverRows(this, &pass, [&](int first, int end) {
+    for (int index = first; index < end; ++index) pass.Add(index);
+  });
 }
 
 void TForm1::FinishRule() {
@@ -409,10 +425,11 @@ void TForm1::Button4Click() {
     const std::int32_t threshold = StrToInt(Form2->Edit1->Text());
     const std::size_t least =
         threshold <= 0 ? 0 : static_cast<std::size_t>(static_cast<std::uint32_t>(threshold));
-    for (int index = 0; index < ListBox1->Count(); ++index) {
-      if (AnsiLength(EntryText(index)) >= least) pass.Add(index);
-      if (YieldAndTakeCancel(&pass)) break;
-    }
+    PassOverRows(this, &pass, [&](int first, int end) {
+      for (int index = first; index < end; ++index) {
+        if (AnsiLength(EntryText(index)) >= least) pass.Add(index);
+      }
+    });
   }
   FinishRule();
 }
@@ -444,10 +461,14 @@ void TForm1::SelectByExtensions(vcl::TListBox* list) {
   // read once, and folded once: every item is compared in one lookup.
   const ExtensionMatcher matcher(ExtensionItems(list));
   vcl::TSelectionPass pass(ListBox1, true);
-  for (int index = 0; index < ListBox1->Count(); ++index) {
-    if (matcher.Matches(EntryExtension(EntryText(index)))) pass.Add(index);
-    if (YieldAndTakeCancel(&pass)) break;
-  }
+  PassOverRows(this, &pass, [&](int first, int end) {
+    // The entries lie scattered in memory: their ends are fetched together
+    // rather than waited for one after the other.
+    for (int index = first; index < end; ++index) matcher.Prefetch(EntryText(index));
+    for (int index = first; index < end; ++index) {
+      if (matcher.MatchesEntry(EntryText(index))) pass.Add(index);
+    }
+  });
 }
 
 void TForm1::Button9Click() {

@@ -96,7 +96,8 @@ class TForm1 : public vcl::TForm {
   // Lets the window process pending messages, then polls and consumes the
   // cancel flag: true when the running loop must stop. `pass`, when given,
   // shows the flags it set so far before the window processes its messages.
-  bool YieldAndTakeCancel(vcl::TSelectionPass* pass = nullptr);
+  // `steps`: the loop's steps since its last call (see Yield()).
+  bool YieldAndTakeCancel(vcl::TSelectionPass* pass = nullptr, int steps = 1);
 
   // The file list's entries, as the platform layer names the files.
   FileListStore& Entries() { return *entries_; }

@@ -14,21 +14,27 @@ using Clock = std::chrono::steady_clock;
 int yield_interval_ms = 10;
 std::optional<Clock::time_point> last_yield;
 // Reading the clock costs more than a step of the tightest loops, so it is
-// read only every kStepsPerClockRead calls.
+// read only every kStepsPerClockRead steps.
 constexpr int kStepsPerClockRead = 64;
 int steps_since_clock_read = 0;
 
 }  // namespace
 
-bool YieldDue() {
+bool YieldDue(int steps) {
   if (yield_interval_ms <= 0 || !last_yield) return true;
-  if (steps_since_clock_read + 1 < kStepsPerClockRead) return false;
+  if (steps_since_clock_read + steps < kStepsPerClockRead) return false;
   return Clock::now() - *last_yield >= std::chrono::milliseconds(yield_interval_ms);
 }
 
-void Yield() {
-  const bool due = YieldDue();
-  if (++steps_since_clock_read >= kStepsPerClockRead) steps_since_clock_read = 0;
+int StepsBeforeYield() {
+  if (yield_interval_ms <= 0 || !last_yield) return 1;
+  return kStepsPerClockRead - steps_since_clock_read;
+}
+
+void Yield(int steps) {
+  const bool due = YieldDue(steps);
+  steps_since_clock_read += steps;
+  if (steps_since_clock_read >= kStepsPerClockRead) steps_since_clock_read = 0;
   if (!due) return;
   vcl::ProcessMessages();
   last_yield = Clock::now();

@@ -6,11 +6,18 @@ namespace zorvel::ui {
 
 // Lets the window process pending messages. Runs the message loop only when
 // the yield interval has passed since it last did (every call when it is 0),
-// so a loop of a million steps pays a few hundred message passes.
-void Yield();
-// True when the next Yield() will run the message loop, so a loop can first
-// show what it has gathered since the last one.
-bool YieldDue();
+// so a loop of a million steps pays a few hundred message passes. `steps` is
+// how many steps the loop took since its last call (at most
+// StepsBeforeYield()): one call then does what a call after each would.
+void Yield(int steps = 1);
+// True when the next Yield(steps) will run the message loop, so a loop can
+// first show what it has gathered since the last one.
+bool YieldDue(int steps = 1);
+// How many steps a loop may take before it calls Yield() without delaying a
+// message pass: 1 when the next call may run one (an interval of 0, the first
+// yield), else the steps until the clock is read next. No message is
+// processed in between, so nothing the loop reads changes under it.
+int StepsBeforeYield();
 void SetYieldIntervalMs(int ms);
 
 }  // namespace zorvel::ui
