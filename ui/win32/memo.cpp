@@ -56,13 +56,15 @@ LRESULT CALLBACK MemoProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
   return ::DefSubclassProc(hwnd, message, wparam, lparam);
 }
 
+// No scroll bar: the main window's content box is one line of 19 pixels,
+// where a bar would be squeezed to nothing; the keys still scroll the text.
 TControl::Native* NewMemo(TWinControl* parent) {
   auto* native = new TControl::Native{};
   native->kind = NativeKind::kMemo;
-  native->hwnd = ::CreateWindowExW(
-      WS_EX_CLIENTEDGE, L"EDIT", L"",
-      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0, 0, 0,
-      parent->native()->hwnd, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  native->hwnd =
+      ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0, 0,
+                        0, parent->native()->hwnd, nullptr, ::GetModuleHandleW(nullptr), nullptr);
   ::SendMessageW(native->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(win32::WindowFont(false)),
                  FALSE);
   ::SetWindowSubclass(native->hwnd, MemoProc, 1, reinterpret_cast<DWORD_PTR>(native));
