@@ -36,7 +36,11 @@ HFONT JapaneseFont(const wchar_t* face, bool bold, BYTE pitch) {
   logfont.lfHeight = -12;
   logfont.lfWeight = bold ? FW_BOLD : FW_NORMAL;
   logfont.lfCharSet = SHIFTJIS_CHARSET;
-  logfont.lfQuality = DEFAULT_QUALITY;
+  // The designed fonts draw their small sizes from bitmaps, without
+  // smoothing, and make bold by striking each stroke twice. Smoothed, a bold
+  // without a bold face of its own (Wine's replacements) only spreads its
+  // strokes into grey, and reads as plain.
+  logfont.lfQuality = bold ? NONANTIALIASED_QUALITY : DEFAULT_QUALITY;
   logfont.lfPitchAndFamily = pitch;
   ::lstrcpynW(logfont.lfFaceName, face, LF_FACESIZE);
   return ::CreateFontIndirectW(&logfont);
