@@ -57,6 +57,37 @@ class ControlsWin32Test : public ::testing::Test {
     return ink;
   }
 
+  // The control's window rectangle in its parent's client pixels.
+  static RECT NativeRect(const TControl* control) {
+    RECT rect;
+    ::GetWindowRect(control->native()->hwnd, &rect);
+    ::MapWindowPoints(HWND_DESKTOP, ::GetParent(control->native()->hwnd),
+                      reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+  }
+
+  // The form moves to a monitor of `dpi` dots per inch, as the system tells
+  // it: its client area `dpi` / 96 times the designed one, its frame kept.
+  void MoveToDpi(int dpi) {
+    const HWND hwnd = form->native()->hwnd;
+    RECT outer;
+    RECT client;
+    ::GetWindowRect(hwnd, &outer);
+    ::GetClientRect(hwnd, &client);
+    const int frame_width = (outer.right - outer.left) - client.right;
+    const int frame_height = (outer.bottom - outer.top) - client.bottom;
+    RECT suggested{outer.left, outer.top,
+                   outer.left + ::MulDiv(form->ClientWidth(), dpi, 96) + frame_width,
+                   outer.top + ::MulDiv(form->ClientHeight(), dpi, 96) + frame_height};
+    ::SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+  }
+
+  static LONG FontHeight(const TControl* control) {
+    LOGFONTW logfont{};
+    ::GetObjectW(FontOf(control), sizeof logfont, &logfont);
+    return logfont.lfHeight;
+  }
+
   std::unique_ptr<TForm> form = std::make_unique<TForm>();
 };
 
@@ -95,6 +126,69 @@ TEST_F(ControlsWin32Test, BoldControlsDrawWithABoldFontAndBackWhenUnset) {
     control->SetBold(false);
     EXPECT_EQ(FontWeight(control), FW_NORMAL);
   }
+}
+
+// At 150 % the windows are drawn half as large again, while the window logic
+// keeps seeing the design: Bounds() and the client size give back what was
+// set, on a form that moved to such a monitor and on one that came back.
+TEST_F(ControlsWin32Test, AFormOnAMonitorOfMoreDotsIsDrawnLargerAndReadsAsDesigned) {
+  form->SetClientSize(400, 300);
+  auto* box = new TGroupBox(form.get());
+  box->SetBounds(8, 8, 384, 200);
+  auto* button = new TButton(box);
+  button->SetBounds(10, 20, 100, 25);
+  button->SetBold(true);
+  auto* anchored = new TButton(form.get());
+  anchored->SetBounds(300, 260, 90, 25);
+  anchored->SetAnchors(akRight | akBottom);
+  auto* label = new TLabel(form.get());
+  label->SetBounds(8, 220, 0, 0);
+  label->SetCaption("ファイルサイズ:");
+  const TBounds label_designed = label->Bounds();
+
+  const struct {
+    int dpi;
+    RECT button;  // in the group box's client pixels
+    LONG font_height;
+  } rows[] = {
+      {144, {15, 30, 165, 68}, -18},
+      {192, {20, 40, 220, 90}, -24},
+      {96, {10, 20, 110, 45}, -12},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.dpi);
+    MoveToDpi(row.dpi);
+    const RECT drawn = NativeRect(button);
+    EXPECT_EQ(drawn.left, row.button.left);
+    EXPECT_EQ(drawn.top, row.button.top);
+    EXPECT_EQ(drawn.right, row.button.right);
+    EXPECT_EQ(drawn.bottom, row.button.bottom);
+    EXPECT_EQ(FontHeight(button), row.font_height);
+    EXPECT_EQ(FontWeight(button), FW_BOLD);
+    EXPECT_EQ(FontHeight(label), row.font_height);
+    EXPECT_EQ(button->Bounds(), (TBounds{10, 20, 100, 25}));
+    EXPECT_EQ(box->Bounds(), (TBounds{8, 8, 384, 200}));
+    EXPECT_EQ(anchored->Bounds(), (TBounds{300, 260, 90, 25}));
+    EXPECT_EQ(form->ClientWidth(), 400);
+    EXPECT_EQ(form->ClientHeight(), 300);
+    // The label's size is its text's, a designed pixel or so either way.
+    EXPECT_EQ(label->Bounds().left, 8);
+    EXPECT_NEAR(label->Bounds().width, label_designed.width, row.dpi / 96);
+  }
+
+  MoveToDpi(144);
+  // Controls made and sized after the move are drawn at its scale too.
+  auto* later = new TEdit(form.get());
+  later->SetBounds(8, 240, 200, 21);
+  const RECT drawn = NativeRect(later);
+  EXPECT_EQ(drawn.left, 12);
+  EXPECT_EQ(drawn.right - drawn.left, 300);
+  EXPECT_EQ(FontHeight(later), -18);
+  EXPECT_EQ(later->Bounds(), (TBounds{8, 240, 200, 21}));
+  // An anchored control keeps its designed distance to the edges.
+  form->SetClientSize(500, 350);
+  EXPECT_EQ(anchored->Bounds(), (TBounds{400, 310, 90, 25}));
+  EXPECT_EQ(form->ClientWidth(), 500);
 }
 
 }  // namespace
