@@ -2,7 +2,9 @@
 // fonts the designed look depends on, which the layer's own calls cannot see.
 #include <gtest/gtest.h>
 
+#include <cwctype>
 #include <memory>
+#include <string>
 
 #include "ui/vcl/controls.h"
 #include "ui/vcl/forms.h"
@@ -189,6 +191,22 @@ TEST_F(ControlsWin32Test, AFormOnAMonitorOfMoreDotsIsDrawnLargerAndReadsAsDesign
   form->SetClientSize(500, 350);
   EXPECT_EQ(anchored->Bounds(), (TBounds{400, 310, 90, 25}));
   EXPECT_EQ(form->ClientWidth(), 500);
+}
+
+// The tests run with the program's manifest: the common controls of version
+// 6, where the layer's task dialog lives, which the system keeps side by side
+// with the older ones (their version number is not told apart under Wine).
+TEST(Win32ManifestTest, TheCommonControlsAreThoseOfVersionSix) {
+  const HMODULE controls = ::GetModuleHandleW(L"comctl32.dll");
+  ASSERT_NE(controls, nullptr);
+  wchar_t path[MAX_PATH] = {};
+  ::GetModuleFileNameW(controls, path, MAX_PATH);
+  std::wstring lower = path;
+  for (wchar_t& c : lower) c = static_cast<wchar_t>(::towlower(c));
+  EXPECT_NE(lower.find(L"microsoft.windows.common-controls_6595b64144ccf1df_6.0."),
+            std::wstring::npos)
+      << win32::Utf8(lower);
+  EXPECT_NE(::GetProcAddress(controls, "TaskDialogIndirect"), nullptr);
 }
 
 }  // namespace
