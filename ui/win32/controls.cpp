@@ -2,9 +2,13 @@
 // LISTBOX and STATIC windows, and a container window of our own for forms and
 // group boxes, which routes its children's notifications to their events.
 #include <algorithm>
+#include <map>
+#include <tuple>
 #include <utility>
 
 #include "ui/win32/native.h"
+// After windows.h (native.h):
+#include <commctrl.h>
 
 namespace zorvel::vcl {
 
@@ -31,24 +35,71 @@ std::string Utf8(const wchar_t* text, std::size_t length) {
 
 std::string Utf8(const std::wstring& text) { return Utf8(text.data(), text.size()); }
 
-HFONT JapaneseFont(const wchar_t* face, bool bold, BYTE pitch) {
-  LOGFONTW logfont{};
-  logfont.lfHeight = -12;
-  logfont.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-  logfont.lfCharSet = SHIFTJIS_CHARSET;
-  logfont.lfQuality = DEFAULT_QUALITY;
-  logfont.lfPitchAndFamily = pitch;
-  ::lstrcpynW(logfont.lfFaceName, face, LF_FACESIZE);
-  return ::CreateFontIndirectW(&logfont);
+int Scaled(int designed, int dpi) { return ::MulDiv(designed, dpi, 96); }
+int Designed(int pixels, int dpi) { return ::MulDiv(pixels, 96, dpi); }
+
+namespace {
+
+// A function of user32 that older systems lack, or null.
+template <typename Function>
+Function User32(const char* name) {
+  const FARPROC found = ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), name);
+  // Through the generic function type, which every function type converts to.
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
 }
 
-HFONT WindowFont(bool bold) {
-  static HFONT fonts[2] = {};
-  HFONT& font = fonts[bold ? 1 : 0];
-  // "ＭＳ Ｐゴシック"
-  if (font == nullptr)
-    font = JapaneseFont(L"\xFF2D\xFF33 \xFF30\x30B4\x30B7\x30C3\x30AF", bold, DEFAULT_PITCH);
+}  // namespace
+
+int SystemDpi(HWND hwnd) {
+  static const auto get_dpi = User32<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+  if (get_dpi != nullptr && hwnd != nullptr) {
+    const UINT dpi = get_dpi(hwnd);
+    if (dpi > 0) return static_cast<int>(dpi);
+  }
+  const HDC dc = ::GetDC(nullptr);
+  const int dpi = ::GetDeviceCaps(dc, LOGPIXELSX);
+  ::ReleaseDC(nullptr, dc);
+  return dpi > 0 ? dpi : 96;
+}
+
+int DpiOf(HWND hwnd) {
+  const HWND root = ::GetAncestor(hwnd, GA_ROOT);
+  const TControl* form = ControlOf(root);
+  if (form != nullptr && form->native()->kind == NativeKind::kForm) return form->native()->dpi;
+  return SystemDpi(root != nullptr ? root : hwnd);
+}
+
+SIZE FrameSize(HWND hwnd) {
+  RECT outer;
+  RECT client;
+  ::GetWindowRect(hwnd, &outer);
+  ::GetClientRect(hwnd, &client);
+  return {(outer.right - outer.left) - client.right, (outer.bottom - outer.top) - client.bottom};
+}
+
+HFONT JapaneseFont(const wchar_t* face, bool bold, BYTE pitch, int dpi) {
+  static std::map<std::tuple<std::wstring, bool, BYTE, int>, HFONT> made;
+  HFONT& font = made[{face, bold, pitch, dpi}];
+  if (font != nullptr) return font;
+  LOGFONTW logfont{};
+  logfont.lfHeight = -Scaled(12, dpi);
+  logfont.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  logfont.lfCharSet = SHIFTJIS_CHARSET;
+  // The designed fonts draw their small sizes from bitmaps, without
+  // smoothing, and make bold by striking each stroke twice. Smoothed, a bold
+  // without a bold face of its own (Wine's replacements) only spreads its
+  // strokes into grey, and reads as plain.
+  logfont.lfQuality = bold ? NONANTIALIASED_QUALITY : DEFAULT_QUALITY;
+  logfont.lfPitchAndFamily = pitch;
+  ::lstrcpynW(logfont.lfFaceName, face, LF_FACESIZE);
+  font = ::CreateFontIndirectW(&logfont);
   return font;
+}
+
+HFONT WindowFont(bool bold, HWND hwnd) {
+  // "ＭＳ Ｐゴシック"
+  return JapaneseFont(L"\xFF2D\xFF33 \xFF30\x30B4\x30B7\x30C3\x30AF", bold, DEFAULT_PITCH,
+                      DpiOf(hwnd));
 }
 
 void Attach(TControl* control) {
@@ -103,7 +154,8 @@ void PaintGroupBox(HWND hwnd, bool bold) {
   const HDC dc = ::BeginPaint(hwnd, &paint);
   RECT client;
   ::GetClientRect(hwnd, &client);
-  const HGDIOBJ old = ::SelectObject(dc, WindowFont(bold));
+  const HGDIOBJ old = ::SelectObject(dc, WindowFont(bold, hwnd));
+  const int dpi = DpiOf(hwnd);
   const std::wstring caption = Wide(WindowText(hwnd));
   SIZE text{};
   ::GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
@@ -111,11 +163,11 @@ void PaintGroupBox(HWND hwnd, bool bold) {
   frame.top += text.cy / 2;
   ::DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
   if (!caption.empty()) {
-    RECT room{8, 0, 8 + text.cx + 4, text.cy};
+    RECT room{Scaled(8, dpi), 0, Scaled(12, dpi) + text.cx, text.cy};
     ::FillRect(dc, &room, ::GetSysColorBrush(COLOR_BTNFACE));
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
-    ::TextOutW(dc, 10, 0, caption.c_str(), static_cast<int>(caption.size()));
+    ::TextOutW(dc, Scaled(10, dpi), 0, caption.c_str(), static_cast<int>(caption.size()));
   }
   ::SelectObject(dc, old);
   ::EndPaint(hwnd, &paint);
@@ -159,11 +211,17 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lp
     case WM_GETMINMAXINFO:
       if (self != nullptr && self->native()->kind == NativeKind::kForm &&
           self->native()->min_client_width > 0) {
-        RECT frame{0, 0, self->native()->min_client_width, self->native()->min_client_height};
-        ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtrW(hwnd, GWL_STYLE)),
-                             FALSE, static_cast<DWORD>(::GetWindowLongPtrW(hwnd, GWL_EXSTYLE)));
+        const int dpi = self->native()->dpi;
+        const SIZE frame = FrameSize(hwnd);
         auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
-        info->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
+        info->ptMinTrackSize = {Scaled(self->native()->min_client_width, dpi) + frame.cx,
+                                Scaled(self->native()->min_client_height, dpi) + frame.cy};
+        return 0;
+      }
+      break;
+    case WM_DPICHANGED:
+      if (self != nullptr && self->native()->kind == NativeKind::kForm) {
+        ChangeDpi(static_cast<TForm*>(self), LOWORD(wparam), *reinterpret_cast<RECT*>(lparam));
         return 0;
       }
       break;
@@ -195,7 +253,7 @@ HWND CreateChild(TWinControl* parent, const wchar_t* window_class, DWORD style, 
   const HWND hwnd = ::CreateWindowExW(
       ex_style, window_class, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, owner,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(next_id++)), Instance(), nullptr);
-  ::SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont(false)), FALSE);
+  ::SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont(false, owner)), FALSE);
   return hwnd;
 }
 
@@ -214,7 +272,7 @@ TControl::Native* NewChild(NativeKind kind, TWinControl* parent, const wchar_t* 
 // The size `text` takes in the label's font: one line, or wrapped at `width`.
 SIZE MeasureText(HWND hwnd, const std::wstring& text, bool bold, int width) {
   const HDC dc = ::GetDC(hwnd);
-  const HGDIOBJ old = ::SelectObject(dc, WindowFont(bold));
+  const HGDIOBJ old = ::SelectObject(dc, WindowFont(bold, hwnd));
   RECT rect{0, 0, width > 0 ? width : 0, 0};
   UINT format = DT_CALCRECT | DT_NOPREFIX | DT_LEFT | DT_TOP;
   format |= width > 0 ? DT_WORDBREAK : DT_SINGLELINE;
@@ -225,23 +283,43 @@ SIZE MeasureText(HWND hwnd, const std::wstring& text, bool bold, int width) {
   return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
-// A label sized to its text, its left and top kept.
+// Places the control's window at designed bounds, in its form's pixels.
+void PlaceWindow(const TControl* control, const TBounds& b, UINT flags) {
+  const HWND hwnd = control->native()->hwnd;
+  const int dpi = DpiOf(hwnd);
+  ::SetWindowPos(hwnd, nullptr, Scaled(b.left, dpi), Scaled(b.top, dpi), Scaled(b.width, dpi),
+                 Scaled(b.height, dpi), flags | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// A label sized to its text, its left and top kept. The text is measured in
+// the font's pixels, which size the window as they are.
 void FitLabel(TControl* label, int designed_width, int designed_height) {
   TControl::Native* native = label->native();
+  const int dpi = DpiOf(native->hwnd);
   const std::wstring text = Wide(WindowText(native->hwnd));
   const TBounds now = label->Bounds();
   SIZE size;
   if (native->word_wrap) {
-    const int width = designed_width > 0 ? designed_width : now.width;
+    const int width = Scaled(designed_width > 0 ? designed_width : now.width, dpi);
     size = MeasureText(native->hwnd, text, native->bold, std::max(width, 1));
     size.cx = width;
-    size.cy = std::max<LONG>(size.cy, designed_height > 0 ? designed_height : now.height);
+    size.cy =
+        std::max<LONG>(size.cy, Scaled(designed_height > 0 ? designed_height : now.height, dpi));
   } else {
     size = MeasureText(native->hwnd, text, native->bold, 0);
   }
-  ::SetWindowPos(native->hwnd, nullptr, now.left, now.top, size.cx, size.cy,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SetWindowPos(native->hwnd, nullptr, Scaled(now.left, dpi), Scaled(now.top, dpi), size.cx,
+                 size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
   PlaceFollowers(label);
+}
+
+// Every control `container` holds, depth first, each before its own.
+void CollectAll(TWinControl* container, std::vector<TControl*>* out) {
+  for (TControl* child : container->Controls()) {
+    out->push_back(child);
+    const NativeKind kind = child->native()->kind;
+    if (kind == NativeKind::kGroupBox) CollectAll(static_cast<TWinControl*>(child), out);
+  }
 }
 
 }  // namespace
@@ -268,14 +346,16 @@ void PlaceFollowers(TControl* control) {
     const TBounds b = follower->Bounds();
     const int left = std::max(n->placed_left, lead.left + lead.width + n->follow_gap);
     if (left == b.left) continue;
-    ::SetWindowPos(n->hwnd, nullptr, left, b.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceWindow(follower, {left, b.top, b.width, b.height}, SWP_NOSIZE);
     PlaceFollowers(follower);
   }
 }
 
 void ApplyAnchors(TWinControl* container) {
-  RECT client;
-  ::GetClientRect(container->native()->hwnd, &client);
+  RECT pixels;
+  ::GetClientRect(container->native()->hwnd, &pixels);
+  const int dpi = DpiOf(container->native()->hwnd);
+  const RECT client{0, 0, Designed(pixels.right, dpi), Designed(pixels.bottom, dpi)};
   for (TControl* child : container->Controls()) {
     const TControl::Native* n = child->native();
     if ((n->anchors & (akRight | akBottom)) == 0) continue;
@@ -294,10 +374,37 @@ void ApplyAnchors(TWinControl* container) {
         b.top = static_cast<int>(client.bottom) - b.height - n->bottom_gap;
       }
     }
-    ::SetWindowPos(n->hwnd, nullptr, b.left, b.top, b.width, b.height,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceWindow(child, b, 0);
     PlaceFollowers(child);
   }
+}
+
+void ChangeDpi(TForm* form, int dpi, const RECT& suggested) {
+  std::vector<TControl*> controls;
+  CollectAll(form, &controls);
+  std::vector<TBounds> designed;
+  for (const TControl* control : controls) designed.push_back(control->Bounds());
+  const int old_dpi = form->native()->dpi;
+  form->native()->dpi = dpi;
+  ::SendMessageW(form->native()->hwnd, WM_SETFONT,
+                 reinterpret_cast<WPARAM>(WindowFont(false, form->native()->hwnd)), FALSE);
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    TControl* control = controls[i];
+    TControl::Native* n = control->native();
+    ::SendMessageW(n->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont(n->bold, n->hwnd)),
+                   FALSE);
+    PlaceWindow(control, designed[i], 0);
+    if (n->kind == NativeKind::kLabel) FitLabel(control, designed[i].width, designed[i].height);
+    if (n->kind == NativeKind::kFileList && n->extent > 0) {
+      n->extent = ::MulDiv(n->extent, dpi, old_dpi);
+      ::SendMessageW(n->hwnd, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(n->extent, 0));
+    }
+  }
+  for (TControl* control : controls) PlaceFollowers(control);
+  ::SetWindowPos(form->native()->hwnd, nullptr, suggested.left, suggested.top,
+                 suggested.right - suggested.left, suggested.bottom - suggested.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  ::InvalidateRect(form->native()->hwnd, nullptr, TRUE);
 }
 
 }  // namespace win32
@@ -336,7 +443,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     const TBounds lead = native_->leader->Bounds();
     left = std::max(left, lead.left + lead.width + native_->follow_gap);
   }
-  ::SetWindowPos(native_->hwnd, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  win32::PlaceWindow(this, {left, top, width, height}, 0);
   if (native_->kind == NativeKind::kLabel) win32::FitLabel(this, width, height);
   win32::PlaceFollowers(this);
 }
@@ -348,7 +455,11 @@ TBounds TControl::Bounds() const {
   if (parent != nullptr && native_->kind != NativeKind::kForm) {
     ::MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&rect), 2);
   }
-  return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+  // Each designed length of SetBounds comes back as it was given.
+  const int dpi = win32::DpiOf(native_->hwnd);
+  return {win32::Designed(rect.left, dpi), win32::Designed(rect.top, dpi),
+          win32::Designed(rect.right - rect.left, dpi),
+          win32::Designed(rect.bottom - rect.top, dpi)};
 }
 
 void TControl::SetAnchors(TAnchors anchors) {
@@ -356,9 +467,10 @@ void TControl::SetAnchors(TAnchors anchors) {
   if (parent_ == nullptr) return;
   RECT client;
   ::GetClientRect(parent_->native()->hwnd, &client);
+  const int dpi = win32::DpiOf(native_->hwnd);
   const TBounds b = Bounds();
-  native_->right_gap = static_cast<int>(client.right) - (b.left + b.width);
-  native_->bottom_gap = static_cast<int>(client.bottom) - (b.top + b.height);
+  native_->right_gap = win32::Designed(client.right, dpi) - (b.left + b.width);
+  native_->bottom_gap = win32::Designed(client.bottom, dpi) - (b.top + b.height);
 }
 
 bool TControl::Enabled() const { return ::IsWindowEnabled(native_->hwnd) != FALSE; }
@@ -378,8 +490,8 @@ void TControl::SetAccessibleName(std::string_view name) {
 bool TControl::Bold() const { return native_->bold; }
 void TControl::SetBold(bool bold) {
   native_->bold = bold;
-  ::SendMessageW(native_->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(win32::WindowFont(bold)),
-                 TRUE);
+  ::SendMessageW(native_->hwnd, WM_SETFONT,
+                 reinterpret_cast<WPARAM>(win32::WindowFont(bold, native_->hwnd)), TRUE);
   ::InvalidateRect(native_->hwnd, nullptr, TRUE);
   if (native_->kind == NativeKind::kLabel) win32::FitLabel(this, 0, 0);
 }
@@ -535,14 +647,16 @@ void TListBox::SetMultiSelect(bool multi) {
   const TBounds bounds = Bounds();
   const HWND old = native()->hwnd;
   const HWND parent = ::GetParent(old);
+  const int dpi = win32::DpiOf(old);
   const HWND created = ::CreateWindowExW(
       WS_EX_CLIENTEDGE, L"LISTBOX", L"",
       WS_CHILD | (native()->visible ? WS_VISIBLE : 0) | kListStyle | (multi ? LBS_EXTENDEDSEL : 0),
-      bounds.left, bounds.top, bounds.width, bounds.height, parent,
+      win32::Scaled(bounds.left, dpi), win32::Scaled(bounds.top, dpi),
+      win32::Scaled(bounds.width, dpi), win32::Scaled(bounds.height, dpi), parent,
       reinterpret_cast<HMENU>(::GetWindowLongPtrW(old, GWLP_ID)), ::GetModuleHandleW(nullptr),
       nullptr);
-  ::SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(win32::WindowFont(native()->bold)),
-                 FALSE);
+  ::SendMessageW(created, WM_SETFONT,
+                 reinterpret_cast<WPARAM>(win32::WindowFont(native()->bold, parent)), FALSE);
   ::SetWindowPos(created, old, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ::EnableWindow(created, ::IsWindowEnabled(old));
   ::SetWindowLongPtrW(created, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));

@@ -307,8 +307,8 @@ TControl::Native* NewFileList(TWinControl* parent) {
                                        LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS,
                                    0, 0, 0, 0, parent->native()->hwnd, nullptr,
                                    ::GetModuleHandleW(nullptr), nullptr);
-  ::SendMessageW(native->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(win32::WindowFont(false)),
-                 FALSE);
+  ::SendMessageW(native->hwnd, WM_SETFONT,
+                 reinterpret_cast<WPARAM>(win32::WindowFont(false, native->hwnd)), FALSE);
   ::SendMessageW(native->hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE,
                  LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER,
                  LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
@@ -464,13 +464,13 @@ void TFileListBox::SetLongestEntry(std::string_view entry) {
   const HWND list = ListOf(this);
   const std::wstring text = win32::Wide(entry);
   const HDC dc = ::GetDC(list);
-  const HGDIOBJ old = ::SelectObject(dc, win32::WindowFont(native()->bold));
+  const HGDIOBJ old = ::SelectObject(dc, win32::WindowFont(native()->bold, list));
   SIZE size{};
   ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
   ::SelectObject(dc, old);
   ::ReleaseDC(list, dc);
   // The text's cell has a margin on each side.
-  const int width = static_cast<int>(size.cx) + 12;
+  const int width = static_cast<int>(size.cx) + win32::Scaled(12, win32::DpiOf(list));
   if (width <= native()->extent) return;
   native()->extent = width;
   ::SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(width, 0));

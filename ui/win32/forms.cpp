@@ -24,8 +24,9 @@ TControl::Native* NewForm() {
   native->hwnd = ::CreateWindowExW(
       kExStyle, win32::ContainerClass(), L"", StyleOf(TBorderStyle::bsDialog), CW_USEDEFAULT,
       CW_USEDEFAULT, 200, 100, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
-  ::SendMessageW(native->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(win32::WindowFont(false)),
-                 FALSE);
+  native->dpi = win32::SystemDpi(native->hwnd);
+  ::SendMessageW(native->hwnd, WM_SETFONT,
+                 reinterpret_cast<WPARAM>(win32::WindowFont(false, native->hwnd)), FALSE);
   return native;
 }
 
@@ -161,21 +162,22 @@ void TForm::SetBorderStyle(TBorderStyle style) {
 int TForm::ClientWidth() const {
   RECT client;
   ::GetClientRect(native()->hwnd, &client);
-  return client.right;
+  return win32::Designed(client.right, native()->dpi);
 }
 
 int TForm::ClientHeight() const {
   RECT client;
   ::GetClientRect(native()->hwnd, &client);
-  return client.bottom;
+  return win32::Designed(client.bottom, native()->dpi);
 }
 
+// The frame as the system draws it now: on a monitor of more dots it may
+// or may not grow with them.
 void TForm::SetClientSize(int width, int height) {
-  RECT outer{0, 0, width, height};
-  ::AdjustWindowRectEx(&outer, static_cast<DWORD>(::GetWindowLongPtrW(native()->hwnd, GWL_STYLE)),
-                       FALSE, kExStyle);
-  ::SetWindowPos(native()->hwnd, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const int dpi = native()->dpi;
+  const SIZE frame = win32::FrameSize(native()->hwnd);
+  ::SetWindowPos(native()->hwnd, nullptr, 0, 0, win32::Scaled(width, dpi) + frame.cx,
+                 win32::Scaled(height, dpi) + frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::SetMinClientSize(int width, int height) {
@@ -183,6 +185,8 @@ void TForm::SetMinClientSize(int width, int height) {
   native()->min_client_height = height;
 }
 
+// The place is a point of the screen, as designed, not a length: it is not
+// scaled (win32::Scaled); the size the window has is.
 void TForm::SetDesignedPosition(int left, int top) {
   RECT outer;
   ::GetWindowRect(native()->hwnd, &outer);
@@ -296,7 +300,8 @@ int TitleBarTextWidth(std::string_view text) {
   ::SelectObject(dc, old);
   ::ReleaseDC(nullptr, dc);
   ::DeleteObject(font);
-  return size.cx;
+  // The metrics are those of the system's DPI; the width, a designed one.
+  return win32::Designed(size.cx, win32::SystemDpi(nullptr));
 }
 
 }  // namespace zorvel::vcl

@@ -8,11 +8,10 @@ namespace zorvel::vcl {
 
 namespace {
 
-HFONT DrawingFont() {
+HFONT DrawingFont(HWND hwnd) {
   // "ＭＳ ゴシック"; the system's monospaced Japanese font where it is missing.
-  static const HFONT font =
-      win32::JapaneseFont(L"\xFF2D\xFF33 \x30B4\x30B7\x30C3\x30AF", false, FIXED_PITCH | FF_MODERN);
-  return font;
+  return win32::JapaneseFont(L"\xFF2D\xFF33 \x30B4\x30B7\x30C3\x30AF", false,
+                             FIXED_PITCH | FF_MODERN, win32::DpiOf(hwnd));
 }
 
 void Wipe(HWND hwnd, TControl::Native* native) {
@@ -32,7 +31,7 @@ LRESULT CALLBACK MemoProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
         RECT client;
         ::GetClientRect(hwnd, &client);
         ::IntersectClipRect(dc, client.left, client.top, client.right, client.bottom);
-        const HGDIOBJ old = ::SelectObject(dc, DrawingFont());
+        const HGDIOBJ old = ::SelectObject(dc, DrawingFont(hwnd));
         ::SetBkMode(dc, OPAQUE);
         ::SetBkColor(dc, RGB(255, 255, 255));
         ::SetTextColor(dc, RGB(0, 0, 0));
@@ -56,15 +55,17 @@ LRESULT CALLBACK MemoProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
   return ::DefSubclassProc(hwnd, message, wparam, lparam);
 }
 
+// No scroll bar: the main window's content box is one line of 19 pixels,
+// where a bar would be squeezed to nothing; the keys still scroll the text.
 TControl::Native* NewMemo(TWinControl* parent) {
   auto* native = new TControl::Native{};
   native->kind = NativeKind::kMemo;
-  native->hwnd = ::CreateWindowExW(
-      WS_EX_CLIENTEDGE, L"EDIT", L"",
-      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0, 0, 0,
-      parent->native()->hwnd, nullptr, ::GetModuleHandleW(nullptr), nullptr);
-  ::SendMessageW(native->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(win32::WindowFont(false)),
-                 FALSE);
+  native->hwnd =
+      ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0, 0,
+                        0, parent->native()->hwnd, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  ::SendMessageW(native->hwnd, WM_SETFONT,
+                 reinterpret_cast<WPARAM>(win32::WindowFont(false, native->hwnd)), FALSE);
   ::SetWindowSubclass(native->hwnd, MemoProc, 1, reinterpret_cast<DWORD_PTR>(native));
   return native;
 }

@@ -48,6 +48,9 @@ struct TControl::Native {
   int min_client_width = 0;
   int min_client_height = 0;
   bool modal_running = false;
+  // The dots per inch the form and its controls are drawn at: the design's
+  // pixels are those of 96 (win32::Scaled).
+  int dpi = 96;
   // A control kept right of another's right edge (SetFollows): its leader,
   // the gap, and the left edge it was placed at; and a leader's followers.
   TControl* leader = nullptr;
@@ -83,13 +86,41 @@ std::wstring Wide(std::string_view utf8);
 std::string Utf8(const wchar_t* text, std::size_t length);
 std::string Utf8(const std::wstring& text);
 
-// A Japanese font `face` of 12 pixels, the system's nearest where it is
-// missing (`pitch`: DEFAULT_PITCH, or FIXED_PITCH | FF_MODERN for a
-// monospaced one).
-HFONT JapaneseFont(const wchar_t* face, bool bold, BYTE pitch);
+// Sizes and places. The window logic and Bounds() speak in the design's
+// pixels, those of 96 dots per inch; the windows are drawn in as many more
+// pixels as their monitor has dots: each designed length times dpi / 96, at
+// the native calls only. Places on the screen (SetDesignedPosition) are not
+// lengths and stay as given.
+int Scaled(int designed, int dpi);
+int Designed(int pixels, int dpi);
 
-// The windows' font ("ＭＳ Ｐゴシック", 12 pixels), plain or bold.
-HFONT WindowFont(bool bold);
+// The dots per inch of the window `hwnd` belongs to: its form's, as last
+// told by the system (WM_DPICHANGED); the system's for a window of no form.
+int DpiOf(HWND hwnd);
+
+// The system's DPI for the window `hwnd`: GetDpiForWindow where the system
+// has it, the screen's LOGPIXELSX otherwise.
+int SystemDpi(HWND hwnd);
+
+// The size a window's frame (borders, caption) adds to its client area, as
+// the system draws it now.
+SIZE FrameSize(HWND hwnd);
+
+// A Japanese font `face` of 12 designed pixels at `dpi`, the system's nearest
+// where it is missing (`pitch`: DEFAULT_PITCH, or FIXED_PITCH | FF_MODERN for
+// a monospaced one). Made once for each face, weight and dpi, kept for the
+// program's life.
+HFONT JapaneseFont(const wchar_t* face, bool bold, BYTE pitch, int dpi);
+
+// The windows' font ("ＭＳ Ｐゴシック", 12 designed pixels), plain or bold,
+// at the DPI of the window `hwnd`.
+HFONT WindowFont(bool bold, HWND hwnd);
+
+// The form takes the dots per inch `dpi` (WM_DPICHANGED): every control it
+// holds is placed and sized again from its designed bounds, in fonts of the
+// new size, and the form takes `suggested` (screen pixels), the system's
+// rectangle for it.
+void ChangeDpi(TForm* form, int dpi, const RECT& suggested);
 
 // The window class of forms and group-box containers: routes the
 // notifications of the controls they hold to those controls' events.
