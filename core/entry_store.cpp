@@ -74,6 +74,16 @@ void EntryStore::Merge(std::vector<std::uint32_t>* insert_before) {
   auto less = [this](std::uint32_t x, std::uint32_t y) {
     return CompareEntries(Text(x), Text(y)) < 0;
   };
+  // The walk hands over entries in the list's order: they then go after the
+  // merged ones as they are, with one comparison each.
+  if (std::is_sorted(pending_.begin(), pending_.end(), less) &&
+      (order_.empty() || less(order_.back(), pending_.front()))) {
+    if (insert_before != nullptr)
+      insert_before->assign(pending_.size(), static_cast<std::uint32_t>(order_.size()));
+    order_.insert(order_.end(), pending_.begin(), pending_.end());
+    pending_.clear();
+    return;
+  }
   std::sort(pending_.begin(), pending_.end(), less);
 
   std::vector<std::uint32_t> merged;

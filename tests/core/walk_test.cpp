@@ -1,7 +1,10 @@
 // The walk's cases that hold on every platform.
 #include "core/walk.h"
+#include "core/entry_store.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <set>
@@ -60,8 +63,22 @@ TEST_F(WalkTest, EveryEntryDotsIncludedIsFollowedByAYield) {
   RecordingSink sink;
   sink.include_subfolders = false;
   WalkFolder(dir.path(), sink);
-  // ".", "..", a.txt, .hidden, sub, empty
-  EXPECT_EQ(sink.steps, 6);
+  // Read: ".", "..", a.txt, .hidden, sub, empty; then handled in the list's
+  // order: a.txt, .hidden, sub, empty.
+  EXPECT_EQ(sink.steps, 6 + 4);
+}
+
+// The entries come in the file list's order, a folder's entries where its
+// name with the separator after it sorts, so the list only appends them.
+TEST_F(WalkTest, EntriesComeInTheListsOrder) {
+  for (const char* name : {"b", "B.txt", "a-", "a/z", "a.txt", "a/b/c", "ab", "A0", "sub/x"})
+    WriteFile(dir.Join(std::string("ordered/") + name));
+  RecordingSink sink;
+  WalkFolder(dir.Join("ordered"), sink);
+  ASSERT_EQ(sink.entries.size(), 9u);
+  EXPECT_TRUE(std::is_sorted(
+      sink.entries.begin(), sink.entries.end(),
+      [](const std::string& a, const std::string& b) { return CompareEntries(a, b) < 0; }));
 }
 
 TEST_F(WalkTest, EmptyAndMissingFolders) {

@@ -1,10 +1,13 @@
 #include "ui/forms/file_list_store.h"
 
+#include <algorithm>
+
 namespace zorvel::ui {
 
 namespace {
 
 int flush_interval_ms = 250;
+constexpr int kFirstFlushMs = 50;
 
 }  // namespace
 
@@ -31,8 +34,12 @@ void FileListStore::AddEntry(std::string_view path) {
 
 void FileListStore::FlushIfDue() {
   if (store_.pending() == 0) return;
-  if (flush_interval_ms > 0 && std::chrono::steady_clock::now() - last_flush_ <
-                                   std::chrono::milliseconds(flush_interval_ms)) {
+  // The first rows show soon after the search starts; later ones a few times
+  // a second.
+  const int interval =
+      store_.size() == 0 ? std::min(flush_interval_ms, kFirstFlushMs) : flush_interval_ms;
+  if (interval > 0 &&
+      std::chrono::steady_clock::now() - last_flush_ < std::chrono::milliseconds(interval)) {
     return;
   }
   Flush();

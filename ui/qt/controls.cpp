@@ -311,8 +311,10 @@ class SourceRowsModel : public ui::FileRowsModel {
   void Inserted(const std::vector<std::uint32_t>& insert_before) {
     const int rows = source_ != nullptr ? source_->RowCount() : 0;
     if (rows == rows_) return;
-    if (rows_ == 0) {
-      beginInsertRows(QModelIndex(), 0, rows - 1);
+    // New rows after every shown one (the walk's order): an insertion at the
+    // end, which moves no row.
+    if (rows_ == 0 || insert_before.front() == static_cast<std::uint32_t>(rows_)) {
+      beginInsertRows(QModelIndex(), rows_, rows - 1);
       rows_ = rows;
       endInsertRows();
       return;
