@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,8 +48,14 @@ using zorvel::bench::Fail;
 using zorvel::bench::Seconds;
 using zorvel::bench::Verdict;
 
-constexpr double kRatioGoal = 1.5;
+constexpr double kRatioGoal = 0.8;
 constexpr double kPeakGoalMb = 300.0;
+// Beyond the empty window, per entry listed.
+constexpr double kBytesPerEntryGoal = 100.0;
+// The longest time the window goes without processing its events (a cancel
+// waits that long), and the time from the click to the first rows listed.
+constexpr double kStallGoalMs = 100.0;
+constexpr double kFirstRowsGoalMs = 300.0;
 
 double PeakRssMb() {
   rusage usage{};
@@ -147,13 +154,39 @@ int main(int argc, char** argv) {
   QObject::connect(model, &QAbstractItemModel::layoutAboutToBeChanged, flush_begins);
   QObject::connect(model, &QAbstractItemModel::layoutChanged, flush_ends);
 
+  // Every event pass runs a zero-interval timer once: the longest gap between
+  // two of its runs is the longest the window went without answering.
+  Clock::time_point click;
+  Clock::time_point last_pass;
+  double longest_stall_ms = 0;
+  bool searching = false;
+  QTimer pass_watch;
+  pass_watch.setInterval(0);
+  QObject::connect(&pass_watch, &QTimer::timeout, [&] {
+    const Clock::time_point now = Clock::now();
+    if (searching) longest_stall_ms = std::max(longest_stall_ms, Seconds(last_pass, now) * 1000);
+    last_pass = now;
+  });
+  // The first rows the list shows.
+  double first_rows_ms = -1;
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] {
+    if (searching && first_rows_ms < 0) first_rows_ms = Seconds(click, Clock::now()) * 1000;
+  });
+
   Form1->Edit1->SetText(QString::fromLocal8Bit(tree).toStdString());
   Form1->CheckBox1->SetChecked(true);
   std::printf("Zorvel search...\n");
   std::fflush(stdout);
-  const Clock::time_point click = Clock::now();
+  pass_watch.start();
+  click = Clock::now();
+  last_pass = click;
+  searching = true;
   Form1->Button2->Click();
   const double search_s = Seconds(click, Clock::now());
+  searching = false;
+  // The time from the last event pass to the end of the handler counts too.
+  longest_stall_ms = std::max(longest_stall_ms, Seconds(last_pass, Clock::now()) * 1000);
+  pass_watch.stop();
   const double peak_mb = PeakRssMb();
   box_watch.stop();
 
@@ -210,6 +243,16 @@ int main(int argc, char** argv) {
       "peak RSS after search    %.0f MB   goal <= %.0f MB  %s   (after start: %.0f MB;"
       " find | sort ran in a child and does not count)\n",
       peak_mb, kPeakGoalMb, Verdict(peak_mb <= kPeakGoalMb), start_peak_mb);
+  const double per_entry = count > 0 ? (peak_mb - start_peak_mb) * 1024 * 1024 / count : 0;
+  std::printf(
+      "bytes per entry          %.0f      goal <= %.0f    %s   (peak beyond the empty window)\n",
+      per_entry, kBytesPerEntryGoal, Verdict(per_entry <= kBytesPerEntryGoal));
+  std::printf(
+      "longest stall            %.0f ms   goal <= %.0f ms  %s   (between two event passes)\n",
+      longest_stall_ms, kStallGoalMs, Verdict(longest_stall_ms <= kStallGoalMs));
+  std::printf("first rows listed        %.0f ms   goal <= %.0f ms  %s   (after the click)\n",
+              first_rows_ms, kFirstRowsGoalMs,
+              Verdict(first_rows_ms >= 0 && first_rows_ms <= kFirstRowsGoalMs));
   std::printf("result                   %s\n",
               right ? "right (count line, count, order)" : "WRONG");
   std::fflush(stdout);
