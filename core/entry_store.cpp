@@ -43,8 +43,8 @@ int CompareEntries(std::string_view a, std::string_view b) {
 void EntryStore::Clear() {
   blocks_.clear();
   blocks_.shrink_to_fit();
-  refs_ = {};
-  order_ = {};
+  refs_.clear();
+  order_.clear();
   pending_ = {};
 }
 
@@ -80,14 +80,13 @@ void EntryStore::Merge(std::vector<std::uint32_t>* insert_before) {
       (order_.empty() || less(order_.back(), pending_.front()))) {
     if (insert_before != nullptr)
       insert_before->assign(pending_.size(), static_cast<std::uint32_t>(order_.size()));
-    order_.insert(order_.end(), pending_.begin(), pending_.end());
+    for (std::uint32_t id : pending_) order_.push_back(id);
     pending_.clear();
     return;
   }
   std::sort(pending_.begin(), pending_.end(), less);
 
-  std::vector<std::uint32_t> merged;
-  merged.reserve(order_.size() + pending_.size());
+  ChunkedArray<std::uint32_t> merged;
   if (insert_before != nullptr) insert_before->reserve(pending_.size());
   std::size_t i = 0;
   for (std::uint32_t id : pending_) {
@@ -103,14 +102,21 @@ void EntryStore::Merge(std::vector<std::uint32_t>* insert_before) {
       step *= 2;
     }
     high = std::min(high, order_.size());
-    const auto end = std::upper_bound(order_.begin() + static_cast<std::ptrdiff_t>(low),
-                                      order_.begin() + static_cast<std::ptrdiff_t>(high), id, less);
-    merged.insert(merged.end(), order_.begin() + static_cast<std::ptrdiff_t>(i), end);
-    i = static_cast<std::size_t>(end - order_.begin());
+    // The first of order_[low, high) after `id`.
+    while (low < high) {
+      const std::size_t middle = low + (high - low) / 2;
+      if (less(id, order_[middle])) {
+        high = middle;
+      } else {
+        low = middle + 1;
+      }
+    }
+    merged.Append(order_, i, low);
+    i = low;
     if (insert_before != nullptr) insert_before->push_back(static_cast<std::uint32_t>(i));
     merged.push_back(id);
   }
-  merged.insert(merged.end(), order_.begin() + static_cast<std::ptrdiff_t>(i), order_.end());
+  merged.Append(order_, i, order_.size());
   order_ = std::move(merged);
   pending_.clear();
 }

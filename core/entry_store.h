@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/chunked_array.h"
+
 namespace zorvel {
 
 // The list's order: bytes compared with ASCII letters folded to lower case;
@@ -68,8 +70,8 @@ class EntryStore {
 
   std::size_t capacity_;
   std::vector<Block> blocks_;
-  std::vector<Ref> refs_;               // by insertion id
-  std::vector<std::uint32_t> order_;    // merged ids, sorted
+  ChunkedArray<Ref> refs_;              // by insertion id
+  ChunkedArray<std::uint32_t> order_;   // merged ids, sorted
   std::vector<std::uint32_t> pending_;  // ids not merged yet
 };
 

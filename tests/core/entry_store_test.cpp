@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -58,37 +59,64 @@ TEST(EntryStore, PendingEntriesShowSortedAfterMerge) {
 }
 
 TEST(EntryStore, BatchesMergeIntoTheSameOrderAsOneSortAndRowsFollowTheirEntries) {
-  std::uint64_t state = 12345;
-  auto next = [&state] {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<unsigned>(state >> 33);
-  };
+  // Small batches, and batches that fill the store beyond many of its chunks.
+  for (const int batch_size : {700, 25000}) {
+    SCOPED_TRACE(batch_size);
+    std::uint64_t state = 12345;
+    auto next = [&state] {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      return static_cast<unsigned>(state >> 33);
+    };
+    EntryStore store;
+    std::vector<std::string> all;
+    for (int batch = 0; batch < 7; ++batch) {
+      // Remember where a few entries stand, to follow them through the merge.
+      std::vector<std::string> followed;
+      std::vector<std::size_t> rows;
+      for (std::size_t r = 0; r < store.size(); r += 97) {
+        followed.emplace_back(store.at(r));
+        rows.push_back(r);
+      }
+      for (int i = 0; i < batch_size; ++i) {
+        std::string path = "/d" + std::to_string(next() % 5) + "/";
+        for (unsigned n = 3 + next() % 6; n > 0; --n) path.push_back("aAbB_-.z"[next() % 8]);
+        store.Add(path);
+        all.push_back(path);
+      }
+      std::vector<std::uint32_t> insert_before;
+      store.Merge(&insert_before);
+      for (std::size_t f = 0; f < followed.size(); ++f) {
+        ASSERT_EQ(store.at(EntryStore::RowAfterMerge(rows[f], insert_before)), followed[f]);
+      }
+    }
+    std::stable_sort(all.begin(), all.end(), [](const std::string& a, const std::string& b) {
+      return CompareEntries(a, b) < 0;
+    });
+    EXPECT_EQ(Rows(store), all);
+  }
+}
+
+TEST(EntryStore, BatchesInTheListsOrderAreAppendedAcrossChunks) {
   EntryStore store;
   std::vector<std::string> all;
-  for (int batch = 0; batch < 7; ++batch) {
-    // Remember where a few entries stand, to follow them through the merge.
-    std::vector<std::string> followed;
-    std::vector<std::size_t> rows;
-    for (std::size_t r = 0; r < store.size(); r += 97) {
-      followed.emplace_back(store.at(r));
-      rows.push_back(r);
-    }
-    for (int i = 0; i < 700; ++i) {
-      std::string path = "/d" + std::to_string(next() % 5) + "/";
-      for (unsigned n = 3 + next() % 6; n > 0; --n) path.push_back("aAbB_-.z"[next() % 8]);
+  for (int batch = 0; batch < 3; ++batch) {
+    for (int i = 0; i < 50000; ++i) {
+      char path[32];
+      std::snprintf(path, sizeof path, "/d/%07d", batch * 50000 + i);
       store.Add(path);
-      all.push_back(path);
+      all.emplace_back(path);
     }
     std::vector<std::uint32_t> insert_before;
     store.Merge(&insert_before);
-    for (std::size_t f = 0; f < followed.size(); ++f) {
-      EXPECT_EQ(store.at(EntryStore::RowAfterMerge(rows[f], insert_before)), followed[f]);
-    }
+    // Every new row goes after every old one.
+    EXPECT_EQ(insert_before.front(), static_cast<std::uint32_t>(batch * 50000));
   }
-  std::stable_sort(all.begin(), all.end(), [](const std::string& a, const std::string& b) {
-    return CompareEntries(a, b) < 0;
-  });
   EXPECT_EQ(Rows(store), all);
+  store.Clear();
+  EXPECT_EQ(store.size(), 0u);
+  store.Add("/e");
+  store.Merge();
+  EXPECT_EQ(Rows(store), std::vector<std::string>{"/e"});
 }
 
 TEST(EntryStore, KeepsBytesExactlyAndHoldsLongEntries) {
