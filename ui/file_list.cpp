@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <climits>
@@ -116,12 +118,13 @@ void FileListModel::Clear() {
 }
 
 FileListBox::FileListBox(QWidget* parent, FileRowsModel* rows)
-    : QListView(parent), model_(rows != nullptr ? rows : new FileListModel(this)) {
+    : QAbstractItemView(parent), model_(rows != nullptr ? rows : new FileListModel(this)) {
   model_->setParent(this);
   setModel(model_);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
-  setUniformItemSizes(true);
-  setLayoutMode(QListView::SinglePass);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  viewport()->setAttribute(Qt::WA_Hover);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setTextElideMode(Qt::ElideNone);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -319,10 +322,8 @@ void SelectionBatch::Apply() {
 }
 
 QRegion FileListBox::visualRegionForSelection(const QItemSelection& selection) const {
-  // QListView asks the style for the rectangle of each range: a pass of
-  // scattered rows hands over a range a row, and the repaint then cost more
-  // than the pass. The rows are uniform and one above the other, so the
-  // visible rows are a band of them.
+  // A pass of scattered rows hands over a range a row: the visible rows they
+  // touch are one band across the viewport, whatever their number.
   if (selection.isEmpty() || Count() == 0) return {};
   const QRect area = viewport()->rect();
   const QModelIndex bottom_index = indexAt(QPoint(1, area.height() - 1));
@@ -344,6 +345,22 @@ QRegion FileListBox::visualRegionForSelection(const QItemSelection& selection) c
 
 bool FileListBox::viewportEvent(QEvent* event) {
   switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+    case QEvent::HoverLeave: {
+      const QModelIndex hovered =
+          event->type() == QEvent::HoverLeave
+              ? QModelIndex()
+              : indexAt(static_cast<QHoverEvent*>(event)->position().toPoint());
+      const int row = hovered.isValid() ? hovered.row() : -1;
+      if (row != hovered_row_) {
+        if (hovered_row_ >= 0 && hovered_row_ < Count())
+          viewport()->update(visualRect(model_->index(hovered_row_, 0)));
+        hovered_row_ = row;
+        if (row >= 0) viewport()->update(visualRect(hovered));
+      }
+      break;
+    }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
@@ -355,7 +372,7 @@ bool FileListBox::viewportEvent(QEvent* event) {
     default:
       break;
   }
-  return QListView::viewportEvent(event);
+  return QAbstractItemView::viewportEvent(event);
 }
 
 void FileListBox::keyPressEvent(QKeyEvent* event) {
@@ -367,7 +384,198 @@ void FileListBox::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  QListView::keyPressEvent(event);
+  QAbstractItemView::keyPressEvent(event);
+}
+
+void FileListBox::MeasureRows() {
+  if (Count() == 0) {
+    row_size_ = QSize();
+    return;
+  }
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  // Any row would do for the height; the delegate makes every row as wide
+  // as the widest entry.
+  row_size_ = itemDelegate()->sizeHint(option, model_->index(Count() - 1, 0));
+  row_size_.setHeight(std::max(1, row_size_.height()));
+}
+
+void FileListBox::doItemsLayout() {
+  MeasureRows();
+  QAbstractItemView::doItemsLayout();
+}
+
+void FileListBox::reset() {
+  row_size_ = QSize();
+  hovered_row_ = -1;
+  QAbstractItemView::reset();
+  scheduleDelayedItemsLayout();
+}
+
+void FileListBox::rowsInserted(const QModelIndex& parent, int start, int end) {
+  QAbstractItemView::rowsInserted(parent, start, end);
+  if (row_size_.isEmpty()) {
+    doItemsLayout();
+  } else {
+    updateGeometries();
+  }
+  viewport()->update();
+}
+
+void FileListBox::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+  QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+  scheduleDelayedItemsLayout();
+}
+
+int FileListBox::FullRowsVisible() const {
+  if (row_size_.isEmpty()) return 1;
+  return std::max(1, viewport()->height() / row_size_.height());
+}
+
+int FileListBox::RowAtY(int y) const {
+  if (row_size_.isEmpty()) return -1;
+  const long long row = static_cast<long long>(verticalScrollBar()->value()) +
+                        (y >= 0 ? y / row_size_.height() : -1 - (-1 - y) / row_size_.height());
+  return static_cast<int>(std::clamp<long long>(row, -1, Count()));
+}
+
+int FileListBox::horizontalOffset() const { return horizontalScrollBar()->value(); }
+
+int FileListBox::verticalOffset() const {
+  return verticalScrollBar()->value() * std::max(0, row_size_.height());
+}
+
+QRect FileListBox::visualRect(const QModelIndex& index) const {
+  if (!index.isValid() || index.model() != model_ || row_size_.isEmpty()) return {};
+  const long long top =
+      static_cast<long long>(index.row() - verticalScrollBar()->value()) * row_size_.height();
+  if (top < INT_MIN / 2 || top > INT_MAX / 2) return {};
+  return QRect(-horizontalOffset(), static_cast<int>(top),
+               std::max(row_size_.width(), viewport()->width()), row_size_.height());
+}
+
+QModelIndex FileListBox::indexAt(const QPoint& point) const {
+  const int row = RowAtY(point.y());
+  if (row < 0 || row >= Count()) return {};
+  if (point.x() + horizontalOffset() >= std::max(row_size_.width(), viewport()->width())) return {};
+  return model_->index(row, 0);
+}
+
+void FileListBox::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  if (!index.isValid() || index.model() != model_) return;
+  if (row_size_.isEmpty()) doItemsLayout();
+  const int row = index.row();
+  const int top = verticalScrollBar()->value();
+  const int rows = FullRowsVisible();
+  int new_top = top;
+  switch (hint) {
+    case EnsureVisible:
+      if (row < top) {
+        new_top = row;
+      } else if (row >= top + rows) {
+        new_top = row - rows + 1;
+      }
+      break;
+    case PositionAtTop:
+      new_top = row;
+      break;
+    case PositionAtBottom:
+      new_top = row - rows + 1;
+      break;
+    case PositionAtCenter:
+      new_top = row - rows / 2;
+      break;
+  }
+  verticalScrollBar()->setValue(new_top);
+}
+
+void FileListBox::updateGeometries() {
+  const int rows = FullRowsVisible();
+  verticalScrollBar()->setSingleStep(1);
+  verticalScrollBar()->setPageStep(rows);
+  verticalScrollBar()->setRange(0, std::max(0, Count() - rows));
+  const int width = viewport()->width();
+  horizontalScrollBar()->setSingleStep(std::max(1, row_size_.height()));
+  horizontalScrollBar()->setPageStep(std::max(1, width));
+  horizontalScrollBar()->setRange(0, std::max(0, row_size_.width() - width));
+  QAbstractItemView::updateGeometries();
+}
+
+void FileListBox::scrollContentsBy(int dx, int dy) {
+  if (row_size_.isEmpty()) return;
+  viewport()->scroll(dx, dy * row_size_.height());
+}
+
+QModelIndex FileListBox::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+  const int count = Count();
+  if (count == 0) return {};
+  const QModelIndex current = currentIndex();
+  if (!current.isValid()) return model_->index(0, 0);
+  const int row = current.row();
+  const int page = std::max(1, FullRowsVisible() - 1);
+  int next = row;
+  switch (action) {
+    case MoveUp:
+    case MovePrevious:
+      next = row - 1;
+      break;
+    case MoveDown:
+    case MoveNext:
+      next = row + 1;
+      break;
+    case MovePageUp:
+      next = row - page;
+      break;
+    case MovePageDown:
+      next = row + page;
+      break;
+    case MoveHome:
+      next = 0;
+      break;
+    case MoveEnd:
+      next = count - 1;
+      break;
+    case MoveLeft:
+    case MoveRight:
+      return current;
+  }
+  return model_->index(std::clamp(next, 0, count - 1), 0);
+}
+
+void FileListBox::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+  const QRect area = rect.normalized();
+  const int first = std::max(0, RowAtY(area.top()));
+  const int last = std::min(Count() - 1, RowAtY(area.bottom()));
+  const bool beside =
+      area.left() + horizontalOffset() >= std::max(row_size_.width(), viewport()->width());
+  QItemSelection rows;
+  if (first <= last && !beside) rows.select(model_->index(first, 0), model_->index(last, 0));
+  selectionModel()->select(rows, command);
+}
+
+void FileListBox::paintEvent(QPaintEvent* event) {
+  if (row_size_.isEmpty() || Count() == 0) return;
+  QPainter painter(viewport());
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  const QStyle::State state = option.state;
+  const bool enabled = (state & QStyle::State_Enabled) != 0;
+  const QModelIndex current = currentIndex();
+  const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+  const QRect area = event->rect();
+  const int first = std::max(0, RowAtY(area.top()));
+  const int last = std::min(Count() - 1, RowAtY(area.bottom()));
+  QItemSelectionModel* selection = selectionModel();
+  for (int row = first; row <= last; ++row) {
+    const QModelIndex index = model_->index(row, 0);
+    option.rect = visualRect(index);
+    option.state = state;
+    if (selection->isSelected(index)) option.state |= QStyle::State_Selected;
+    if (enabled) option.palette.setCurrentColorGroup(QPalette::Normal);
+    if (focus && current == index) option.state |= QStyle::State_HasFocus;
+    option.state.setFlag(QStyle::State_MouseOver, row == hovered_row_);
+    itemDelegate()->paint(&painter, option, index);
+  }
 }
 
 }  // namespace zorvel::ui

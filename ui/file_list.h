@@ -2,10 +2,10 @@
 // shows it. Entries are byte strings; only the visible rows are decoded.
 #pragma once
 
+#include <QAbstractItemView>
 #include <QAbstractListModel>
 #include <QElapsedTimer>
 #include <QItemSelection>
-#include <QListView>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -85,7 +85,10 @@ class FileListModel : public FileRowsModel {
 
 // The list control: extended multi-selection, a current entry, a first
 // visible entry. Selections are set as ranges, never one row per call.
-class FileListBox : public QListView {
+// Every row has the same size, one row below the other, so where a row
+// stands is a multiplication: new rows cost no layout pass over the rows
+// before them, however many there are. The vertical scroll bar counts rows.
+class FileListBox : public QAbstractItemView {
   Q_OBJECT
 
  public:
@@ -136,6 +139,12 @@ class FileListBox : public QListView {
   // Lays the rows out again, later: the longest entry has changed.
   void RelayoutRows() { scheduleDelayedItemsLayout(); }
 
+  QRect visualRect(const QModelIndex& index) const override;
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+  QModelIndex indexAt(const QPoint& point) const override;
+  void doItemsLayout() override;
+  void reset() override;
+
  signals:
   // A change of the selection made by the user (mouse or keyboard); changes
   // made by the program do not raise it.
@@ -146,6 +155,16 @@ class FileListBox : public QListView {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   bool viewportEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void updateGeometries() override;
+  void scrollContentsBy(int dx, int dy) override;
+  void rowsInserted(const QModelIndex& parent, int start, int end) override;
+  void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  int horizontalOffset() const override;
+  int verticalOffset() const override;
+  bool isIndexHidden(const QModelIndex&) const override { return false; }
+  void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
   // The rows of `selection` that are visible, as one band across the
   // viewport: what a change of their flags repaints.
   QRegion visualRegionForSelection(const QItemSelection& selection) const override;
@@ -164,6 +183,12 @@ class FileListBox : public QListView {
   // The selection as sorted, disjoint [first, last] runs, rebuilt when the
   // selection has changed since it was last read.
   const std::vector<std::pair<int, int>>& SelectedRuns() const;
+  // The row at viewport height `y`, beyond the rows when below the last one.
+  int RowAtY(int y) const;
+  // The rows wholly visible at once (at least one).
+  int FullRowsVisible() const;
+  // Asks the delegate for the size of the rows.
+  void MeasureRows();
 
   FileRowsModel* model_;
   int program_changes_ = 0;
@@ -171,6 +196,8 @@ class FileListBox : public QListView {
   SelectionBatch* pass_ = nullptr;
   int painted_width_ = 0;      // the widest row text painted since the list was cleared
   mutable int text_room_ = 0;  // the text width the rows of the last layout hold
+  QSize row_size_;             // every row's size; empty before the first layout
+  int hovered_row_ = -1;
   mutable std::vector<std::pair<int, int>> runs_;
   mutable bool runs_valid_ = false;
 };
