@@ -50,6 +50,7 @@ using zorvel::bench::Verdict;
 
 constexpr double kRatioGoal = 0.8;
 constexpr double kPeakGoalMb = 300.0;
+constexpr int kPeakGoalFiles = 1000000;
 // Beyond the empty window, per entry listed.
 constexpr double kBytesPerEntryGoal = 100.0;
 // The longest time the window goes without processing its events (a cancel
@@ -239,10 +240,19 @@ int main(int argc, char** argv) {
   std::printf("find | LC_ALL=C sort     %.3f s   (warm page cache, both)\n", find_s);
   std::printf("ratio search / find      %.2f     goal <= %.1f   %s\n", ratio, kRatioGoal,
               Verdict(ratio <= kRatioGoal));
-  std::printf(
-      "peak RSS after search    %.0f MB   goal <= %.0f MB  %s   (after start: %.0f MB;"
-      " find | sort ran in a child and does not count)\n",
-      peak_mb, kPeakGoalMb, Verdict(peak_mb <= kPeakGoalMb), start_peak_mb);
+  // The whole-process goal is for a million files; beyond, the goal per
+  // entry is the one that scales.
+  if (count <= kPeakGoalFiles) {
+    std::printf(
+        "peak RSS after search    %.0f MB   goal <= %.0f MB  %s   (after start: %.0f MB;"
+        " find | sort ran in a child and does not count)\n",
+        peak_mb, kPeakGoalMb, Verdict(peak_mb <= kPeakGoalMb), start_peak_mb);
+  } else {
+    std::printf(
+        "peak RSS after search    %.0f MB   (after start: %.0f MB; the goal of %.0f MB is for"
+        " a million files, the bytes per entry below for any number)\n",
+        peak_mb, start_peak_mb, kPeakGoalMb);
+  }
   const double per_entry = count > 0 ? (peak_mb - start_peak_mb) * 1024 * 1024 / count : 0;
   std::printf(
       "bytes per entry          %.0f      goal <= %.0f    %s   (peak beyond the empty window)\n",
