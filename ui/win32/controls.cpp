@@ -331,6 +331,9 @@ const wchar_t* ContainerClass() {
     window_class.lpfnWndProc = ContainerProc;
     window_class.hInstance = Instance();
     window_class.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
+    // The program's icon (zorvel.rc), in the task bar and Alt+Tab; none in a
+    // test program, which has no such resource.
+    window_class.hIcon = ::LoadIconW(Instance(), MAKEINTRESOURCEW(1));
     window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     window_class.lpszClassName = L"ZorvelContainer";
     ::RegisterClassExW(&window_class);
