@@ -3,6 +3,7 @@
 // input is handled, so what the user changes holds when the pass ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -147,6 +148,53 @@ TEST_F(FileListInputTest, APassShowsAtItsFirstDueShowingAndAtItsEnd) {
   }
   EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 4, 5}));
   EXPECT_EQ(user_changes, 0);
+}
+
+// Selected rows show in the highlight colours whether the list has the
+// focus or a button has it (a rule was just clicked).
+TEST_F(FileListInputTest, TheSelectionShowsInTheHighlightColoursWithOrWithoutTheFocus) {
+  auto* button = new TButton(form.get());
+  button->SetBounds(0, 200, 80, 25);
+  list->SetBounds(0, 0, 300, 190);
+  list->SetRunsSelected({{1, 2}}, true);
+  const HWND hwnd = list->native()->hwnd;
+  // The pixels of `row` drawn in the highlight colour, the list painted into
+  // a bitmap of its own.
+  auto highlighted = [&](int row) {
+    RECT client;
+    ::GetClientRect(hwnd, &client);
+    const HDC screen = ::GetDC(nullptr);
+    const HDC dc = ::CreateCompatibleDC(screen);
+    const HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+    ::ReleaseDC(nullptr, screen);
+    const HGDIOBJ old = ::SelectObject(dc, bitmap);
+    ::SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    RECT rect{};
+    rect.left = LVIR_BOUNDS;
+    ::SendMessageW(hwnd, LVM_GETITEMRECT, static_cast<WPARAM>(row),
+                   reinterpret_cast<LPARAM>(&rect));
+    const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
+    int count = 0;
+    for (int y = rect.top; y < rect.bottom; ++y)
+      for (int x = std::max(0L, rect.left); x < std::min(client.right, rect.right); ++x)
+        if (::GetPixel(dc, x, y) == highlight) ++count;
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    return count;
+  };
+  for (const bool list_focused : {true, false}) {
+    SCOPED_TRACE(list_focused ? "the list has the focus" : "a button has the focus");
+    if (list_focused) {
+      list->SetFocus();
+    } else {
+      button->SetFocus();
+    }
+    ProcessMessages();
+    EXPECT_GT(highlighted(1), 20);
+    EXPECT_GT(highlighted(2), 20);
+    EXPECT_EQ(highlighted(4), 0);
+  }
 }
 
 }  // namespace

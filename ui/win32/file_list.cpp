@@ -383,6 +383,29 @@ bool FileListNotify(TControl* control, NMHDR* header, LRESULT* result) {
       *result = 0;
       return true;
     }
+    case NM_CUSTOMDRAW: {
+      // The selection shows in the highlight colours also while another
+      // control has the focus, as in a list box: the rules are buttons, and
+      // the list view's own colours for an unfocused selection are a grey
+      // next to the white, so the rows a rule selected could not be seen
+      // before the deletion is clicked.
+      auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(header);
+      if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) {
+        *result = CDRF_NOTIFYITEMDRAW;
+        return true;
+      }
+      if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+        const int row = static_cast<int>(draw->nmcd.dwItemSpec);
+        if (::GetFocus() != header->hwndFrom && Contains(native->selection, row)) {
+          draw->nmcd.uItemState &= ~static_cast<UINT>(CDIS_SELECTED);
+          draw->clrText = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
+          draw->clrTextBk = ::GetSysColor(COLOR_HIGHLIGHT);
+        }
+        *result = CDRF_DODEFAULT;
+        return true;
+      }
+      break;
+    }
     case LVN_KEYDOWN: {
       const auto* key = reinterpret_cast<NMLVKEYDOWN*>(header);
       if (list->OnKeyDown) list->OnKeyDown(key->wVKey, ShiftState());
