@@ -1,5 +1,6 @@
 #include "ui/file_list.h"
 
+#include "core/entry_store.h"
 #include "ui/controls.h"
 
 #include <QKeyEvent>
@@ -15,7 +16,7 @@ namespace zorvel::ui {
 
 namespace {
 
-int flush_interval_ms = 250;
+int apply_interval_ms = 250;
 
 // Rows as wide as the widest entry. With uniform row sizes the view asks for
 // one row's size a layout (the last row's); its answer is the width of every
@@ -56,16 +57,6 @@ class ProgramSelection {
   FileListBox* box_;
 };
 
-FileListModel::FileListModel(QObject* parent) : FileRowsModel(parent) { since_flush_.start(); }
-
-void FileListModel::SetFlushIntervalMs(int ms) { flush_interval_ms = ms; }
-
-void FileListModel::SetCapacity(std::size_t capacity) { store_ = EntryStore(capacity); }
-
-int FileListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(store_.size());
-}
-
 QVariant FileRowsModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole)
     return {};
@@ -89,36 +80,8 @@ void FileRowsModel::MergeRows(const std::function<void()>& merge,
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void FileListModel::FlushIfDue() {
-  if (store_.pending() == 0) return;
-  if (flush_interval_ms > 0 && since_flush_.elapsed() < flush_interval_ms) return;
-  Flush();
-}
-
-void FileListModel::Flush() {
-  since_flush_.restart();
-  if (store_.pending() == 0) return;
-  const int old_rows = rowCount();
-  if (old_rows == 0) {
-    beginInsertRows(QModelIndex(), 0, static_cast<int>(store_.pending()) - 1);
-    store_.Merge();
-    endInsertRows();
-    return;
-  }
-  // Merged entries land between existing rows.
-  MergeRows([this] { store_.Merge(&insert_before_); }, insert_before_);
-}
-
-void FileListModel::Clear() {
-  beginResetModel();
-  store_.Clear();
-  longest_.clear();
-  endResetModel();
-  since_flush_.restart();
-}
-
 FileListBox::FileListBox(QWidget* parent, FileRowsModel* rows)
-    : QAbstractItemView(parent), model_(rows != nullptr ? rows : new FileListModel(this)) {
+    : QAbstractItemView(parent), model_(rows) {
   model_->setParent(this);
   setModel(model_);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -264,6 +227,8 @@ void FileListBox::ShowRunningPass() {
   if (pass_ != nullptr) pass_->Apply();
 }
 
+void SelectionBatch::SetApplyIntervalMs(int ms) { apply_interval_ms = ms; }
+
 SelectionBatch::SelectionBatch(FileListBox* box, bool selected) : box_(box), selected_(selected) {
   outer_ = box_->BeginPass(this);
   interruptions_seen_ = box_->interruptions();
@@ -294,7 +259,7 @@ void SelectionBatch::CloseRun() {
 
 void SelectionBatch::ApplyIfDue() {
   // The list shows a pass's flags as often as it shows new entries.
-  if (flush_interval_ms > 0 && since_apply_.isValid() && since_apply_.elapsed() < flush_interval_ms)
+  if (apply_interval_ms > 0 && since_apply_.isValid() && since_apply_.elapsed() < apply_interval_ms)
     return;
   Apply();
 }

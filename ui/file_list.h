@@ -12,8 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/entry_store.h"
-
 namespace zorvel::ui {
 
 class SelectionBatch;
@@ -42,47 +40,6 @@ class FileRowsModel : public QAbstractListModel {
                  const std::vector<std::uint32_t>& insert_before);
 };
 
-class FileListModel : public FileRowsModel {
-  Q_OBJECT
-
- public:
-  explicit FileListModel(QObject* parent = nullptr);
-
-  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-
-  // Adds an entry; it shows at its sorted place with the next flush. Throws
-  // ListInsertError when the list cannot take it.
-  void AddEntry(std::string_view path) {
-    store_.Add(path);
-    // One comparison an entry: the list's width follows the longest entry.
-    if (path.size() > longest_.size()) longest_.assign(path);
-  }
-  // Shows the pending entries now when the flush interval has passed.
-  void FlushIfDue();
-  // Shows every pending entry now.
-  void Flush();
-  // Removes every entry.
-  void Clear();
-
-  std::string_view EntryText(int row) const override {
-    return store_.at(static_cast<std::size_t>(row));
-  }
-  // The entry with the most bytes added since the last Clear(), shown or
-  // pending.
-  std::string_view LongestEntry() const override { return longest_; }
-
-  // How often pending entries are shown during a search (tests use 0).
-  static void SetFlushIntervalMs(int ms);
-  // The most entries the list takes (tests use a small number).
-  void SetCapacity(std::size_t capacity);
-
- private:
-  EntryStore store_;
-  std::string longest_;
-  QElapsedTimer since_flush_;
-  std::vector<std::uint32_t> insert_before_;
-};
-
 // The list control: extended multi-selection, a current entry, a first
 // visible entry. Selections are set as ranges, never one row per call.
 // Every row has the same size, one row below the other, so where a row
@@ -92,11 +49,9 @@ class FileListBox : public QAbstractItemView {
   Q_OBJECT
 
  public:
-  // Shows `rows` (owned from then on), or an empty FileListModel of its own.
-  explicit FileListBox(QWidget* parent = nullptr, FileRowsModel* rows = nullptr);
+  // Shows `rows` (owned from then on).
+  FileListBox(QWidget* parent, FileRowsModel* rows);
 
-  // The list's own FileListModel; null when it shows other rows.
-  FileListModel* list() const { return qobject_cast<FileListModel*>(model_); }
   FileRowsModel* rows() const { return model_; }
   int Count() const { return model_->rowCount(); }
   std::string_view EntryText(int row) const { return model_->EntryText(row); }
@@ -213,6 +168,10 @@ class SelectionBatch {
  public:
   SelectionBatch(FileListBox* box, bool selected);
   ~SelectionBatch();
+
+  // How often a pass shows its rows at the most (tests use 0: at every
+  // ApplyIfDue()).
+  static void SetApplyIntervalMs(int ms);
   SelectionBatch(const SelectionBatch&) = delete;
   SelectionBatch& operator=(const SelectionBatch&) = delete;
 

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   zorvel::ui::InitializeApplication(app);
   zorvel::ui::SetYieldIntervalMs(0);
-  zorvel::ui::FileListModel::SetFlushIntervalMs(0);
+  zorvel::ui::SelectionBatch::SetApplyIntervalMs(0);
   zorvel::ui::FileListStore::SetFlushIntervalMs(0);
   zorvel::ui::SetDecimalSymbol(".");
   zorvel::ui::SetQuitAction([] { ++zorvel::test::quit_requests; });

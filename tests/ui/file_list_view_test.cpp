@@ -8,6 +8,7 @@
 #include <QTest>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -16,15 +17,31 @@
 namespace zorvel::ui {
 namespace {
 
+class Rows : public FileRowsModel {
+ public:
+  std::vector<std::string> rows;
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : static_cast<int>(rows.size());
+  }
+  std::string_view EntryText(int row) const override { return rows[static_cast<std::size_t>(row)]; }
+  std::string_view LongestEntry() const override { return rows.empty() ? "" : rows.back(); }
+  void Append(std::vector<std::string> more) {
+    beginInsertRows(QModelIndex(), rowCount(), rowCount() + static_cast<int>(more.size()) - 1);
+    for (std::string& row : more) rows.push_back(std::move(row));
+    endInsertRows();
+  }
+};
+
 class FileListViewTest : public ::testing::Test {
  protected:
-  void Fill(int rows) {
-    for (int row = 0; row < rows; ++row) {
+  void Fill(int count) {
+    std::vector<std::string> more;
+    for (int row = 0; row < count; ++row) {
       char path[16];
       std::snprintf(path, sizeof path, "/d/%04d", row);
-      box.list()->AddEntry(path);
+      more.emplace_back(path);
     }
-    box.list()->Flush();
+    rows->Append(std::move(more));
     box.resize(300, 200);
     box.show();
     box.setFocus();
@@ -50,7 +67,8 @@ class FileListViewTest : public ::testing::Test {
     return box.viewport()->rect().contains(box.visualRect(box.rows()->index(row)));
   }
 
-  FileListBox box;
+  Rows* rows = new Rows;
+  FileListBox box{nullptr, rows};
 };
 
 TEST_F(FileListViewTest, KeysAndClicksMoveTheMarkAndTheSelectionAndTheMarkStaysInView) {
