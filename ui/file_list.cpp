@@ -3,6 +3,7 @@
 #include "core/entry_store.h"
 #include "ui/controls.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -80,8 +81,7 @@ void FileRowsModel::MergeRows(const std::function<void()>& merge,
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-FileListBox::FileListBox(QWidget* parent, FileRowsModel* rows)
-    : QAbstractItemView(parent), model_(rows) {
+FileListBox::FileListBox(QWidget* parent, FileRowsModel* rows) : QListView(parent), model_(rows) {
   model_->setParent(this);
   setModel(model_);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -365,6 +365,8 @@ void FileListBox::MeasureRows() {
   row_size_.setHeight(std::max(1, row_size_.height()));
 }
 
+// The overrides below call QAbstractItemView's versions, past QListView's,
+// which would lay out or look up its own record of the rows.
 void FileListBox::doItemsLayout() {
   MeasureRows();
   QAbstractItemView::doItemsLayout();
@@ -505,6 +507,24 @@ QModelIndex FileListBox::moveCursor(CursorAction action, Qt::KeyboardModifiers) 
       return current;
   }
   return model_->index(std::clamp(next, 0, count - 1), 0);
+}
+
+void FileListBox::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  // Screen readers see the list as rows of one column: a row's child index
+  // is its number.
+  if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(current.row());
+    QAccessible::updateAccessibility(&event);
+  }
+  QAbstractItemView::currentChanged(current, previous);
+}
+
+void FileListBox::selectionChanged(const QItemSelection& selected,
+                                   const QItemSelection& deselected) {
+  // QListView's own would list every index of the change for screen readers:
+  // a million for a selection of every row.
+  QAbstractItemView::selectionChanged(selected, deselected);
 }
 
 void FileListBox::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {

@@ -2,10 +2,10 @@
 // shows it. Entries are byte strings; only the visible rows are decoded.
 #pragma once
 
-#include <QAbstractItemView>
 #include <QAbstractListModel>
 #include <QElapsedTimer>
 #include <QItemSelection>
+#include <QListView>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -45,7 +45,10 @@ class FileRowsModel : public QAbstractListModel {
 // Every row has the same size, one row below the other, so where a row
 // stands is a multiplication: new rows cost no layout pass over the rows
 // before them, however many there are. The vertical scroll bar counts rows.
-class FileListBox : public QAbstractItemView {
+// It is a QListView for what sees it from outside (screen readers read it as
+// a list), but places, paints and scrolls its rows itself: QListView's own
+// layout records every row's position after each change of the rows.
+class FileListBox : public QListView {
   Q_OBJECT
 
  public:
@@ -116,6 +119,9 @@ class FileListBox : public QAbstractItemView {
   void rowsInserted(const QModelIndex& parent, int start, int end) override;
   void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  // Tells screen readers which row has the focus mark.
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
   int horizontalOffset() const override;
   int verticalOffset() const override;
   bool isIndexHidden(const QModelIndex&) const override { return false; }

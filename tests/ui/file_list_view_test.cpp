@@ -3,6 +3,7 @@
 // below the other wherever the list is scrolled to.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
@@ -44,6 +45,8 @@ class FileListViewTest : public ::testing::Test {
     rows->Append(std::move(more));
     box.resize(300, 200);
     box.show();
+    box.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
     box.setFocus();
     QApplication::processEvents();
   }
@@ -150,6 +153,22 @@ TEST_F(FileListViewTest, AClickBelowTheLastRowSelectsNothing) {
   QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, QPoint(10, box.viewport()->height() - 2));
   EXPECT_TRUE(Runs().empty());
   EXPECT_FALSE(box.indexAt(QPoint(10, box.viewport()->height() - 2)).isValid());
+}
+
+// What a screen reader gets: a list whose rows hold the entries' texts.
+TEST_F(FileListViewTest, AScreenReaderReadsAListOfTheRows) {
+  Fill(50);
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&box);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->role(), QAccessible::List);
+  ASSERT_NE(list->tableInterface(), nullptr);
+  EXPECT_EQ(list->tableInterface()->rowCount(), 50);
+  for (const int row : {0, 7, 49}) {
+    QAccessibleInterface* cell = list->tableInterface()->cellAt(row, 0);
+    ASSERT_NE(cell, nullptr) << row;
+    EXPECT_EQ(cell->text(QAccessible::Name), QString::fromStdString(rows->rows[row])) << row;
+    EXPECT_EQ(cell->rect().center(), box.viewport()->mapToGlobal(CenterOf(row))) << row;
+  }
 }
 
 }  // namespace
