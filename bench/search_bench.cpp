@@ -140,7 +140,8 @@ int main(int argc, char** argv) {
   box_watch.start(200);
 
   // How often the list showed its pending entries during the search, and the
-  // time that took (the merge and the view's update after it).
+  // time the view took to take them in (the store's merge runs before the
+  // model tells the view).
   auto* model = zorvel::qt::Widget(Form1->ListBox1)->rows();
   int flushes = 0;
   double flush_s = 0;
@@ -236,7 +237,7 @@ int main(int argc, char** argv) {
   std::printf("files listed             %d\n", count);
   std::printf("start (main to painted)  %.0f ms\n", start_ms);
   std::printf("Zorvel search            %.3f s\n", search_s);
-  std::printf("  in %4d list flushes     %.3f s\n", flushes, flush_s);
+  std::printf("  in %4d list flushes     %.3f s   (the view's share of them)\n", flushes, flush_s);
   std::printf("find | LC_ALL=C sort     %.3f s   (warm page cache, both)\n", find_s);
   std::printf("ratio search / find      %.2f     goal <= %.1f   %s\n", ratio, kRatioGoal,
               Verdict(ratio <= kRatioGoal));
