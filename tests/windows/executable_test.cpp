@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
+#include <vector>
+
+#include "core/version.h"
 
 namespace {
 
@@ -41,6 +45,60 @@ TEST_F(ExecutableTest, CarriesItsManifestVersionInformationAndIcon) {
       ::LoadImageW(module_, MAKEINTRESOURCEW(1), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR);
   EXPECT_NE(icon, nullptr);
   if (icon != nullptr) ::DestroyIcon(static_cast<HICON>(icon));
+}
+
+// The version record matches the version window: 0.1.2.0, a Japanese text
+// table of code page 932 with the names and the authorship notice, the
+// other fields empty.
+TEST(ExecutableVersionTest, TheVersionRecordMatchesTheVersionWindow) {
+  DWORD ignored = 0;
+  const DWORD size = ::GetFileVersionInfoSizeW(executable.c_str(), &ignored);
+  ASSERT_GT(size, 0u);
+  std::vector<char> record(size);
+  ASSERT_TRUE(::GetFileVersionInfoW(executable.c_str(), 0, size, record.data()));
+
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(::VerQueryValueW(record.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+  EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(1, 0));  // 0.1
+  EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(0, 2));  // .2.0
+  EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
+  EXPECT_EQ(fixed->dwProductVersionLS, fixed->dwFileVersionLS);
+  EXPECT_NE(fixed->dwFileFlags & VS_FF_DEBUG, 0u);
+
+  WORD* translation = nullptr;
+  ASSERT_TRUE(::VerQueryValueW(record.data(), L"\\VarFileInfo\\Translation",
+                               reinterpret_cast<void**>(&translation), &length));
+  ASSERT_GE(length, 4u);
+  EXPECT_EQ(translation[0], 0x0411);
+  EXPECT_EQ(translation[1], 932);
+
+  const std::wstring version(zorvel::kVersion.begin(), zorvel::kVersion.end());
+  const std::wstring notice(zorvel::kAuthorshipNotice.begin(), zorvel::kAuthorshipNotice.end());
+  const struct {
+    const wchar_t* field;
+    std::wstring text;
+  } fields[] = {
+      {L"FileVersion", version + L".0"},
+      {L"ProductVersion", version},
+      {L"ProductName", L"Zorvel"},
+      {L"InternalName", L"Zorvel"},
+      {L"OriginalFilename", L"Zorvel.exe"},
+      {L"LegalCopyright", notice},
+      {L"CompanyName", L""},
+      {L"FileDescription", L""},
+      {L"LegalTrademarks", L""},
+      {L"Comments", L""},
+  };
+  for (const auto& f : fields) {
+    const std::wstring path = std::wstring(L"\\StringFileInfo\\041103a4\\") + f.field;
+    wchar_t* text = nullptr;
+    ASSERT_TRUE(
+        ::VerQueryValueW(record.data(), path.c_str(), reinterpret_cast<void**>(&text), &length))
+        << std::string(f.field, f.field + std::wcslen(f.field));
+    EXPECT_EQ(std::wstring(text, length > 0 ? std::wcslen(text) : 0), f.text)
+        << std::string(f.field, f.field + std::wcslen(f.field));
+  }
 }
 
 }  // namespace

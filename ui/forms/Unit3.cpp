@@ -39,7 +39,7 @@ TForm3::TForm3() {
   Label2->SetName("Label2");
   Label3 = new vcl::TLabel(this);
   Label3->SetName("Label3");
-  Label3->SetCaption("(C) Zorvel developers");
+  Label3->SetCaption(kAuthorshipNotice);
   Button1 = new vcl::TButton(this);
   Button1->SetName("Button1");
   Button1->SetCaption("&OK");
