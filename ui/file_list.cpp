@@ -394,6 +394,8 @@ void FileListBox::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int
   scheduleDelayedItemsLayout();
 }
 
+int FileListBox::ShownRowWidth() const { return std::max(row_size_.width(), viewport()->width()); }
+
 int FileListBox::FullRowsVisible() const {
   if (row_size_.isEmpty()) return 1;
   return std::max(1, viewport()->height() / row_size_.height());
@@ -417,14 +419,13 @@ QRect FileListBox::visualRect(const QModelIndex& index) const {
   const long long top =
       static_cast<long long>(index.row() - verticalScrollBar()->value()) * row_size_.height();
   if (top < INT_MIN / 2 || top > INT_MAX / 2) return {};
-  return QRect(-horizontalOffset(), static_cast<int>(top),
-               std::max(row_size_.width(), viewport()->width()), row_size_.height());
+  return QRect(-horizontalOffset(), static_cast<int>(top), ShownRowWidth(), row_size_.height());
 }
 
 QModelIndex FileListBox::indexAt(const QPoint& point) const {
   const int row = RowAtY(point.y());
   if (row < 0 || row >= Count()) return {};
-  if (point.x() + horizontalOffset() >= std::max(row_size_.width(), viewport()->width())) return {};
+  if (point.x() + horizontalOffset() >= ShownRowWidth()) return {};
   return model_->index(row, 0);
 }
 
@@ -531,8 +532,7 @@ void FileListBox::setSelection(const QRect& rect, QItemSelectionModel::Selection
   const QRect area = rect.normalized();
   const int first = std::max(0, RowAtY(area.top()));
   const int last = std::min(Count() - 1, RowAtY(area.bottom()));
-  const bool beside =
-      area.left() + horizontalOffset() >= std::max(row_size_.width(), viewport()->width());
+  const bool beside = area.left() + horizontalOffset() >= ShownRowWidth();
   QItemSelection rows;
   if (first <= last && !beside) rows.select(model_->index(first, 0), model_->index(last, 0));
   selectionModel()->select(rows, command);

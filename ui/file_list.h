@@ -148,6 +148,9 @@ class FileListBox : public QListView {
   int RowAtY(int y) const;
   // The rows wholly visible at once (at least one).
   int FullRowsVisible() const;
+  // How wide a row stands on the screen: as wide as every row, or as the
+  // viewport when that is wider (a click right of a short entry hits it).
+  int ShownRowWidth() const;
   // Asks the delegate for the size of the rows.
   void MeasureRows();
 
