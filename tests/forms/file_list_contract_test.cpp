@@ -7,18 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/listed_rows.h"
 #include "ui/vcl/controls.h"
 #include "ui/vcl/forms.h"
 
 namespace zorvel::vcl {
 namespace {
-
-class Store : public TFileListSource {
- public:
-  std::vector<std::string> rows;
-  int RowCount() const override { return static_cast<int>(rows.size()); }
-  std::string_view RowText(int row) const override { return rows[static_cast<std::size_t>(row)]; }
-};
 
 class FileListContractTest : public ::testing::Test {
  protected:
@@ -36,7 +30,7 @@ class FileListContractTest : public ::testing::Test {
   }
 
   std::unique_ptr<TForm> form = std::make_unique<TForm>();
-  Store store;
+  test::ListedRows store;
   TFileListBox* list = nullptr;
   int clicks = 0;
 };

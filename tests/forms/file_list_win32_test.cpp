@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/listed_rows.h"
 #include "ui/vcl/controls.h"
 #include "ui/vcl/forms.h"
 #include "ui/win32/native.h"
@@ -16,13 +17,6 @@
 
 namespace zorvel::vcl {
 namespace {
-
-class Rows : public TFileListSource {
- public:
-  std::vector<std::string> rows;
-  int RowCount() const override { return static_cast<int>(rows.size()); }
-  std::string_view RowText(int row) const override { return rows[static_cast<std::size_t>(row)]; }
-};
 
 enum class Input { kClick, kCtrlClick, kShiftClick, kDownKey };
 
@@ -75,7 +69,7 @@ class FileListInputTest : public ::testing::Test {
 
   std::unique_ptr<TForm> form = std::make_unique<TForm>();
   TFileListBox* list = new TFileListBox(form.get());
-  Rows rows;
+  test::ListedRows rows;
   int user_changes = 0;
 };
 
