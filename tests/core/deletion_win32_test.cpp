@@ -126,13 +126,18 @@ TEST(DeletionWindows, AReadOnlyFileIsDeletedAsConfirmed) {
 TEST(DeletionWindows, NamesTheOrdinaryCallsCannotReachAreListedShownAndDeleted) {
   // Device names and names ending in a dot or a blank, made by other systems:
   // the ordinary calls take them for a device or drop the end.
-  for (const char* name : {"CON", "NUL", "AUX", "COM1", "LPT1", "con.txt", "dot.", "blank "}) {
-    SCOPED_TRACE(std::string("[") + name + "]");
+  // Such folders too: the file in them is reached the same way.
+  for (const char* relative :
+       {"sub/CON", "sub/NUL", "sub/AUX", "sub/COM1", "sub/LPT1", "sub/con.txt", "sub/dot.",
+        "sub/blank ", "CON/inside", "dot./inside", "blank /inside"}) {
+    SCOPED_TRACE(std::string("[") + relative + "]");
     TempDir dir;
-    const std::string file = dir.Join(std::string("sub/") + name);
+    const std::string file = dir.Join(relative);
+    const std::string folder = file.substr(0, file.rfind('\\'));
+    const std::string name = file.substr(folder.size() + 1);
     WriteFile(file, "reserved");
-    WriteFile(dir.Join("sub/sibling"), "keep");
-    std::vector<std::string> names = test::ListNames(dir.Join("sub"));
+    WriteFile(folder + "\\sibling", "keep");
+    std::vector<std::string> names = test::ListNames(folder);
     std::sort(names.begin(), names.end());
     ASSERT_EQ(names, (std::vector<std::string>{name, "sibling"}));
 
@@ -147,7 +152,7 @@ TEST(DeletionWindows, NamesTheOrdinaryCallsCannotReachAreListedShownAndDeleted) 
     } sink;
     WalkFolder(dir.path(), sink);
     std::sort(sink.paths.begin(), sink.paths.end());
-    EXPECT_EQ(sink.paths, (std::vector<std::string>{file, dir.Join("sub/sibling")}));
+    EXPECT_EQ(sink.paths, (std::vector<std::string>{file, folder + "\\sibling"}));
 
     FileDetails details;
     ASSERT_TRUE(LookUpFileDetails(file, &details).ok());
@@ -161,7 +166,7 @@ TEST(DeletionWindows, NamesTheOrdinaryCallsCannotReachAreListedShownAndDeleted) 
     EXPECT_EQ(prompt.deleted, 1);
     EXPECT_TRUE(prompt.failures.empty())
         << prompt.failures[0].call << " " << prompt.failures[0].native;
-    EXPECT_EQ(test::ListNames(dir.Join("sub")), std::vector<std::string>{"sibling"});
+    EXPECT_EQ(test::ListNames(folder), std::vector<std::string>{"sibling"});
   }
 }
 
