@@ -146,17 +146,23 @@ void DeleteListedPath(std::string_view path, DeletionPrompt& prompt, const Delet
     return;
   }
 
+  // The folder's identity, for the removal of the folders the deletion
+  // empties: a folder put in its place afterwards is never taken for it.
+  FileId folder_id;
+  IdentityOf(folder.get(), &folder_id);
+
   for (const char c : kShortNames) {
     const char target[2] = {c, '\0'};
     bool taken_by_folder = false;
     FileId taken;
-    // A name counts as taken only by something that is not a folder; a folder
-    // of that name makes the rename below fail, which ends the deletion.
-    if (LookUp(folder.get(), target, &taken_by_folder, &taken).ok() && !taken_by_folder) continue;
+    // A name held by anything, a folder included, is taken.
+    if (LookUp(folder.get(), target, &taken_by_folder, &taken).ok()) continue;
 
     if (hooks.before_rename) hooks.before_rename(folder.get(), target);
     if (SysResult renamed = MoveToShortName(folder.get(), name, target, listed, hooks);
         !renamed.ok()) {
+      // Taken since the test above: the next name is tried, nothing replaced.
+      if (renamed.error == EEXIST) continue;
       renamed.path = std::string(path);
       prompt.Failed(renamed);
       return;
@@ -164,18 +170,34 @@ void DeleteListedPath(std::string_view path, DeletionPrompt& prompt, const Delet
     if (hooks.after_rename) hooks.after_rename(folder.get(), target);
 
     // Delete what was renamed, and only that.
-    if (SysResult removed = RemoveFileThatIs(folder.get(), target, listed); !removed.ok()) {
+    SysResult removed = RemoveFileThatIs(folder.get(), target, listed);
+    if (removed.ok()) {
+      prompt.Deleted(folder_id);
+      return;
+    }
+    removed.path = std::string(path);
+    // Another file in its place: the confirmed one is no longer there, and
+    // whatever holds the short name now is not the user's concern here.
+    if (!Holds(folder.get(), target, listed)) {
       prompt.Failed(removed);
       return;
     }
-    prompt.Deleted();
+    // The file is given its former name back, never replacing a file that
+    // took that name meanwhile.
+    if (hooks.before_restore) hooks.before_restore(folder.get(), target);
+    if (MoveToShortName(folder.get(), target, name.c_str(), listed, {}).ok()) {
+      prompt.Failed(removed);
+      return;
+    }
+    const std::string short_path = std::string(path.substr(0, path.size() - name.size())) + target;
+    prompt.FailedUnderShortName(removed, short_path);
     return;
   }
   prompt.NoFreeName();
 }
 
 std::size_t RemoveEmptiedFolders(const SearchedFolder& searched,
-                                 const std::vector<std::string>& folders) {
+                                 const std::vector<EmptiedFolder>& folders) {
   if (searched.path.empty() || !searched.known) return 0;
   UniqueHandle root;
   FileId now;
@@ -186,12 +208,18 @@ std::size_t RemoveEmptiedFolders(const SearchedFolder& searched,
   const std::string prefix = NativePathSyntax().WithTrailingSeparator(searched.path);
   const char separator = NativePathSyntax().primary_separator();
 
-  // The components of each folder below the searched one, deepest first.
-  std::vector<std::vector<std::string>> chains;
-  for (const std::string& folder : folders) {
-    const std::string below = NativePathSyntax().WithTrailingSeparator(folder);
+  // The components of each folder below the searched one, with the identity
+  // of the deepest; deepest first.
+  struct Chain {
+    std::vector<std::string> components;
+    FileId id;
+    bool operator==(const Chain&) const = default;
+  };
+  std::vector<Chain> chains;
+  for (const EmptiedFolder& folder : folders) {
+    const std::string below = NativePathSyntax().WithTrailingSeparator(folder.path);
     if (!below.starts_with(prefix)) continue;
-    std::vector<std::string> chain;
+    Chain chain{{}, folder.id};
     bool usable = true;
     for (std::size_t pos = prefix.size(); pos < below.size();) {
       std::size_t end = below.find(separator, pos);
@@ -200,29 +228,47 @@ std::size_t RemoveEmptiedFolders(const SearchedFolder& searched,
       pos = end + 1;
       if (component.empty() || component == ".") continue;
       if (component == "..") usable = false;
-      chain.push_back(std::move(component));
+      chain.components.push_back(std::move(component));
     }
-    if (usable && !chain.empty()) chains.push_back(std::move(chain));
+    if (usable && !chain.components.empty()) chains.push_back(std::move(chain));
   }
-  std::sort(chains.begin(), chains.end(), [](const auto& a, const auto& b) {
-    return a.size() != b.size() ? a.size() > b.size() : a < b;
+  std::sort(chains.begin(), chains.end(), [](const Chain& a, const Chain& b) {
+    if (a.components.size() != b.components.size())
+      return a.components.size() > b.components.size();
+    if (a.components != b.components) return a.components < b.components;
+    return a.id.device != b.id.device ? a.id.device < b.id.device : a.id.inode < b.id.inode;
   });
   chains.erase(std::unique(chains.begin(), chains.end()), chains.end());
 
   std::size_t removed = 0;
-  for (const std::vector<std::string>& chain : chains) {
-    // levels[i] holds the folder of chain[i]: the searched folder, then each
-    // component below it, opened without following a link.
+  for (const Chain& chain : chains) {
+    const std::vector<std::string>& names = chain.components;
+    // levels[i] holds the folder of names[i]: the searched folder, then each
+    // component below it, opened without following a link; ids[i] is the
+    // identity of names[i].
     std::vector<UniqueHandle> levels(1);
     if (!OpenFolderBelow(root.get(), {}, &levels[0]).ok()) continue;
-    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+    std::vector<FileId> ids(names.size());
+    ids.back() = chain.id;
+    for (std::size_t i = 0; i + 1 < names.size(); ++i) {
       UniqueHandle next;
-      if (!OpenFolderBelow(levels.back().get(), chain[i], &next).ok()) break;
+      if (!OpenFolderBelow(levels.back().get(), names[i], &next).ok() ||
+          !IdentityOf(next.get(), &ids[i]).ok()) {
+        break;
+      }
       levels.push_back(std::move(next));
     }
-    if (levels.size() != chain.size()) continue;
-    for (std::size_t i = chain.size(); i-- > 0;) {
-      if (!RemoveEmptyFolder(levels[i].get(), chain[i].c_str()).ok()) break;
+    if (levels.size() != names.size()) continue;
+    for (std::size_t i = names.size(); i-- > 0;) {
+      // A folder held open here would stay until that handle closes, and
+      // its parent would not be empty yet.
+      if (i + 1 < levels.size()) levels[i + 1].reset();
+      if (!RemoveEmptyFolderThatIs(levels[i].get(), names[i].c_str(), ids[i]).ok()) break;
+      // Only what is really gone counts: another program may hold the folder
+      // open, and the system then removes it only when that one lets go.
+      bool is_folder = false;
+      FileId still;
+      if (LookUp(levels[i].get(), names[i].c_str(), &is_folder, &still).error != ENOENT) break;
       ++removed;
     }
   }

@@ -25,11 +25,17 @@ class DeletionPrompt {
   virtual ~DeletionPrompt() = default;
   // Asks whether `path` may be deleted: true only for Yes.
   virtual bool Confirm(std::string_view path) = 0;
-  // The file is gone.
-  virtual void Deleted() = 0;
-  // A call failed: the rename (the file keeps its name) or the delete (the
-  // file stays under its one-character name).
+  // The file is gone from its folder, whose identity is `folder`.
+  virtual void Deleted(const FileId& folder) = 0;
+  // A call failed and the file is under its own name: the rename failed, or
+  // the delete failed and the file was given its former name back.
+  // `failure.path` is the entry's path.
   virtual void Failed(const SysResult& failure) = 0;
+  // The delete failed after the rename, and the former name could not be
+  // given back (taken meanwhile, or the folder refused): the file stays in
+  // its folder as `short_path`. `failure` is the delete's failure, its path
+  // the entry's path.
+  virtual void FailedUnderShortName(const SysResult& failure, std::string_view short_path) = 0;
   // Every one-character name of the folder is taken: the file is untouched.
   virtual void NoFreeName() = 0;
   // The path names nothing a file call can act on (empty, a NUL byte, no file
@@ -53,6 +59,8 @@ struct SearchedFolder {
 struct DeletionHooks {
   std::function<void(NativeHandle folder, std::string_view target)> before_rename;
   std::function<void(NativeHandle folder, std::string_view target)> after_rename;
+  // After a failed delete, before the former name is given back.
+  std::function<void(NativeHandle folder, std::string_view target)> before_restore;
   // Where the file system has no rename that refuses to replace: after the
   // second name is made by a hard link, and after the target name is reserved.
   std::function<void(NativeHandle folder, std::string_view target)> after_link;
@@ -61,6 +69,13 @@ struct DeletionHooks {
 
 // Runs the whole sequence for the entry `path`. Every outcome is reported
 // through `prompt`; a No ends it silently.
+//
+// A one-character name is free only when nothing, a folder included, holds
+// it; a name taken between that test and the rename makes the next one be
+// tried. When the delete fails after the rename, the file gets its former
+// name back if that name is still free; it is never left under a
+// one-character name without FailedUnderShortName saying so. A file the
+// system marks read-only is deleted all the same: the user confirmed it.
 //
 // `searched` is the folder the entry was found under (null when unknown).
 // Its text must still name the very folder that was listed (a link the user
@@ -78,15 +93,28 @@ struct DeletionHooks {
 void DeleteListedPath(std::string_view path, DeletionPrompt& prompt,
                       const DeletionHooks& hooks = {}, const SearchedFolder* searched = nullptr);
 
+// A folder a deleted file was in: its full path and its identity when the
+// file was deleted.
+struct EmptiedFolder {
+  std::string path;
+  FileId id;
+  bool operator==(const EmptiedFolder&) const = default;
+};
+
 // Removes the folders that a deletion left empty. For each of `folders` (the
-// folders the deleted files were in, full paths below `searched`) and then
-// each folder above it, deepest first, a folder is removed when it is empty;
-// the walk up stops at the first one that is not. Only folders strictly
+// folders the deleted files were in, below `searched`) and then each folder
+// above it, deepest first, a folder is removed when it is empty; the walk up
+// stops at the first one that is not. A folder of `folders` is removed only
+// while its name still holds that very folder (its identity), and each folder
+// above only while its name holds the folder the walk passed through: an
+// empty folder put in the place of one is left alone. Only folders strictly
 // below the searched folder are removed, never the searched folder itself,
 // and never anything recursively. They are reached through descriptors from
 // the searched folder, which must still be the one that was listed, without
-// following links. Returns how many folders were removed.
+// following links. Returns how many folders were removed and are gone: one
+// the system only marked for removal (another program holds it open) is not
+// counted, and the walk up stops there.
 std::size_t RemoveEmptiedFolders(const SearchedFolder& searched,
-                                 const std::vector<std::string>& folders);
+                                 const std::vector<EmptiedFolder>& folders);
 
 }  // namespace zorvel

@@ -228,16 +228,23 @@ void TakeTerminationRequests(int fd);
 // write fails with an error the caller reports instead of ending the program.
 void IgnoreFileSizeSignal();
 
-// Removes the empty folder `name` of `folder`; fails with ENOTEMPTY (or
-// EEXIST) when it holds anything, and with ENOTDIR for a link.
-SysResult RemoveEmptyFolder(NativeHandle folder, const char* name);
+// Removes the empty folder `name` of `folder` only when it is the folder
+// `id`; fails with ENOTEMPTY when it holds anything, with ENOTDIR for a link
+// or a file, and with EEXIST when the name holds another folder. On Windows
+// the folder checked is the folder removed (one handle), and the name goes
+// at once where the file system allows it; elsewhere the name is checked
+// right before it is removed.
+SysResult RemoveEmptyFolderThatIs(NativeHandle folder, const char* name, const FileId& id);
 
 // Removes the file `name` of `folder`; refuses folders.
 SysResult RemoveFile(NativeHandle folder, const char* name);
 
 // Removes the file `name` of `folder` only when it is the file `id`; fails
 // with EEXIST when the name holds another file or a folder. On Windows the
-// file checked is the file removed (one handle); elsewhere the name is
+// file checked is the file removed (one handle), a read-only file is removed
+// all the same (its attribute is cleared through that handle where the
+// system cannot ignore it, and set again should the removal fail), and the
+// name goes at once where the file system allows it; elsewhere the name is
 // checked right before it is removed.
 SysResult RemoveFileThatIs(NativeHandle folder, const char* name, const FileId& id);
 

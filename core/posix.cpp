@@ -441,9 +441,19 @@ void TakeTerminationRequests(int fd) {
 
 void IgnoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }
 
-SysResult RemoveEmptyFolder(int folder, const char* name) {
-  if (::unlinkat(folder, name, AT_REMOVEDIR) != 0)
-    return SysResult::Failure(errno, "unlinkat", name);
+SysResult RemoveEmptyFolderThatIs(int folder, const char* name, const FileId& id) {
+  struct stat st {};
+  if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return SysResult::Failure(errno, "fstatat", name);
+  if (!S_ISDIR(st.st_mode)) return SysResult::Failure(ENOTDIR, "fstatat", name);
+  if (!(FileId{static_cast<unsigned long long>(st.st_dev),
+               static_cast<unsigned long long>(st.st_ino)} == id)) {
+    return SysResult::Failure(EEXIST, "fstatat", name);
+  }
+  if (::unlinkat(folder, name, AT_REMOVEDIR) != 0) {
+    // Some file systems say EEXIST for a folder that holds something.
+    return SysResult::Failure(errno == EEXIST ? ENOTEMPTY : errno, "unlinkat", name);
+  }
   return SysResult::Ok();
 }
 

@@ -315,13 +315,58 @@ SysResult Rename(HANDLE folder, const char* from, const char* to, bool replace,
   return SysResult::Ok();
 }
 
-SysResult Dispose(HANDLE handle, const char* name) {
+// The disposition that takes its flags, and the flags, where the SDK's
+// headers lack them.
+constexpr auto kFileDispositionInformationEx = static_cast<FILE_INFORMATION_CLASS>(64);
+constexpr ULONG kDispositionDelete = 0x1;
+constexpr ULONG kDispositionPosixSemantics = 0x2;
+constexpr ULONG kDispositionIgnoreReadOnly = 0x10;
+struct DispositionInformationEx {
+  ULONG Flags;
+};
+
+// Sets the attributes of the open `handle` to `attributes`, its times
+// unchanged.
+NTSTATUS SetAttributes(HANDLE handle, ULONG attributes) {
+  FILE_BASIC_INFORMATION basic{};  // times of zero are left as they are
+  // Zero would mean "unchanged" too.
+  basic.FileAttributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+  IO_STATUS_BLOCK io{};
+  return ::NtSetInformationFile(handle, &io, &basic, sizeof basic, FileBasicInformation);
+}
+
+// Removes the open file or folder `handle`, whose attributes are
+// `attributes`. Where the file system has it, the removal that takes the name
+// away at once, so that the folder above is empty right after; else the
+// classic one, under which the name goes when the last handle on it closes.
+// With `even_read_only` a read-only file goes too: the system is told to
+// ignore the attribute, or, where it cannot be, the attribute is cleared
+// through this very handle and set again should the removal be refused.
+SysResult Dispose(HANDLE handle, DWORD attributes, bool even_read_only, const char* name) {
+  DispositionInformationEx ex{kDispositionDelete | kDispositionPosixSemantics |
+                              (even_read_only ? kDispositionIgnoreReadOnly : 0)};
+  IO_STATUS_BLOCK io{};
+  if (NT_SUCCESS(
+          ::NtSetInformationFile(handle, &io, &ex, sizeof ex, kFileDispositionInformationEx))) {
+    return SysResult::Ok();
+  }
+  // Not offered here (older systems, FAT, Wine), or refused for a reason
+  // the classic removal reports as well.
+  const bool clear = even_read_only && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (clear) {
+    if (const NTSTATUS status = SetAttributes(handle, attributes & ~FILE_ATTRIBUTE_READONLY);
+        !NT_SUCCESS(status)) {
+      return NtFailure(status, "NtSetInformationFile", name);
+    }
+  }
   FILE_DISPOSITION_INFORMATION disposition{};
   disposition.DoDeleteFile = TRUE;
-  IO_STATUS_BLOCK io{};
   const NTSTATUS status = ::NtSetInformationFile(handle, &io, &disposition, sizeof disposition,
                                                  FileDispositionInformation);
-  if (!NT_SUCCESS(status)) return NtFailure(status, "NtSetInformationFile", name);
+  if (!NT_SUCCESS(status)) {
+    if (clear) SetAttributes(handle, attributes);
+    return NtFailure(status, "NtSetInformationFile", name);
+  }
   return SysResult::Ok();
 }
 
@@ -812,7 +857,8 @@ void TakeTerminationRequests(int) {}
 
 void IgnoreFileSizeSignal() {}
 
-SysResult RemoveEmptyFolder(NativeHandle folder, const char* name) {
+SysResult RemoveEmptyFolderThatIs(NativeHandle folder, const char* name, const FileId& id) {
+  // The folder checked is the folder removed: one handle for both.
   UniqueHandle opened;
   if (SysResult r = OpenNameInFolder(folder, name, DELETE | FILE_READ_ATTRIBUTES,
                                      FILE_DIRECTORY_FILE, &opened, "NtCreateFile");
@@ -822,26 +868,31 @@ SysResult RemoveEmptyFolder(NativeHandle folder, const char* name) {
   BY_HANDLE_FILE_INFORMATION info;
   if (SysResult r = InformationOf(opened.get(), &info, name); !r.ok()) return r;
   if (!IsFolder(info.dwFileAttributes)) return Win32Failure(ERROR_DIRECTORY, "NtCreateFile", name);
-  return Dispose(opened.get(), name);
+  if (!(IdentityFrom(info) == id)) return SysResult::Failure(EEXIST, "NtCreateFile", name);
+  return Dispose(opened.get(), info.dwFileAttributes, false, name);
 }
 
 SysResult RemoveFile(NativeHandle folder, const char* name) {
   UniqueHandle file;
   BY_HANDLE_FILE_INFORMATION info;
   if (SysResult r = OpenFileOrLink(folder, name, DELETE, &file, &info); !r.ok()) return r;
-  return Dispose(file.get(), name);
+  return Dispose(file.get(), info.dwFileAttributes, false, name);
 }
 
 SysResult RemoveFileThatIs(NativeHandle folder, const char* name, const FileId& id) {
-  // The file checked is the file removed: one handle for both.
+  // The file checked is the file removed: one handle for both, which may
+  // also clear a read-only attribute.
   UniqueHandle file;
   BY_HANDLE_FILE_INFORMATION info;
-  if (SysResult r = OpenFileOrLink(folder, name, DELETE, &file, &info); !r.ok()) {
-    if (r.error == EISDIR) r = SysResult::Failure(EEXIST, "NtCreateFile", name);
-    return r;
+  SysResult opened = OpenFileOrLink(folder, name, DELETE | FILE_WRITE_ATTRIBUTES, &file, &info);
+  // A file whose attributes this user may not change may still be removable.
+  if (opened.error == EACCES) opened = OpenFileOrLink(folder, name, DELETE, &file, &info);
+  if (!opened.ok()) {
+    if (opened.error == EISDIR) opened = SysResult::Failure(EEXIST, "NtCreateFile", name);
+    return opened;
   }
   if (!(IdentityFrom(info) == id)) return SysResult::Failure(EEXIST, "NtCreateFile", name);
-  return Dispose(file.get(), name);
+  return Dispose(file.get(), info.dwFileAttributes, true, name);
 }
 
 SysResult OpenSubdirectory(NativeHandle parent, const char* name, UniqueHandle* out) {

@@ -26,6 +26,8 @@ namespace {
 
 bool refuse_no_replace_rename = false;
 bool refuse_hard_links = false;
+// How many of the next removals of a one-character name fail.
+int refused_short_name_removals = 0;
 
 }  // namespace
 
@@ -49,6 +51,17 @@ extern "C" int linkat(int from_folder, const char* from, int to_folder, const ch
   using Call = int (*)(int, const char*, int, const char*, int);
   static const auto real = reinterpret_cast<Call>(::dlsym(RTLD_NEXT, "linkat"));
   return real(from_folder, from, to_folder, to, flags);
+}
+
+extern "C" int unlinkat(int folder, const char* name, int flags) noexcept {
+  if (refused_short_name_removals > 0 && flags == 0 && name[0] != '\0' && name[1] == '\0') {
+    --refused_short_name_removals;
+    errno = EBUSY;  // what a file in use on a network share answers, say
+    return -1;
+  }
+  using Call = int (*)(int, const char*, int);
+  static const auto real = reinterpret_cast<Call>(::dlsym(RTLD_NEXT, "unlinkat"));
+  return real(folder, name, flags);
 }
 
 namespace zorvel {
@@ -113,14 +126,63 @@ TEST_P(FallbackTest, ANameTakenBetweenTheTestAndTheRenameIsNeverReplaced) {
   WriteFile(dir.Join("f"), "mine");
   DeletionHooks hooks;
   hooks.before_rename = [&](int, std::string_view target) {
-    WriteFile(dir.Join(std::string(target)), "theirs");
+    if (target == "0") WriteFile(dir.Join(std::string(target)), "theirs");
   };
   DeleteListedPath(dir.Join("f"), prompt, hooks);
-  ASSERT_EQ(prompt.failures.size(), 1u);
-  EXPECT_EQ(prompt.failures[0].error, EEXIST);
-  EXPECT_EQ(Contents(dir.Join("f")), "mine");
+  EXPECT_EQ(prompt.deleted, 1);
+  EXPECT_TRUE(prompt.failures.empty());
   EXPECT_EQ(Contents(dir.Join("0")), "theirs");
-  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"0", "f"}));
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"0"});
+}
+
+// Each way of renaming: the file system's own, by a hard link, by a
+// reservation.
+class RestoreTest : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    refuse_no_replace_rename = GetParam() >= 1;
+    refuse_hard_links = GetParam() >= 2;
+  }
+  void TearDown() override {
+    refuse_no_replace_rename = false;
+    refuse_hard_links = false;
+    refused_short_name_removals = 0;
+  }
+  TempDir dir;
+  RecordingPrompt prompt;
+};
+
+INSTANTIATE_TEST_SUITE_P(Deletion, RestoreTest, ::testing::Values(0, 1, 2), [](const auto& info) {
+  return std::string(info.param == 0 ? "Rename" : info.param == 1 ? "HardLink" : "Reservation");
+});
+
+TEST_P(RestoreTest, AFileWhoseDeleteFailsGetsItsFormerNameBack) {
+  WriteFile(dir.Join("listed"), "mine");
+  WriteFile(dir.Join("sibling"), "keep");
+  refused_short_name_removals = 1;
+  DeleteListedPath(dir.Join("listed"), prompt);
+  EXPECT_EQ(prompt.deleted, 0);
+  ASSERT_EQ(prompt.failures.size(), 1u);
+  EXPECT_EQ(prompt.failures[0].error, EBUSY);
+  EXPECT_EQ(prompt.failures[0].path, dir.Join("listed"));
+  EXPECT_EQ(prompt.short_paths[0], "");
+  EXPECT_EQ(Contents(dir.Join("listed")), "mine");
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"listed", "sibling"}));
+}
+
+TEST_P(RestoreTest, AFormerNameTakenMeanwhileIsNotReplacedAndTheShortNameIsTold) {
+  WriteFile(dir.Join("listed"), "mine");
+  refused_short_name_removals = 1;
+  DeletionHooks hooks;
+  hooks.before_restore = [&](int, std::string_view) { WriteFile(dir.Join("listed"), "theirs"); };
+  DeleteListedPath(dir.Join("listed"), prompt, hooks);
+  ASSERT_EQ(prompt.failures.size(), 1u);
+  EXPECT_EQ(prompt.failures[0].error, EBUSY);
+  EXPECT_EQ(prompt.failures[0].path, dir.Join("listed"));
+  EXPECT_EQ(prompt.short_paths[0], dir.Join("0"));
+  EXPECT_EQ(Contents(dir.Join("listed")), "theirs");
+  EXPECT_EQ(Contents(dir.Join("0")), "mine");
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"0", "listed"}));
 }
 
 TEST(FallbackRaces, AFileMovedOntoTheListedNameAfterTheLinkIsLeftAlone) {
@@ -148,7 +210,9 @@ TEST(FallbackRaces, AReservationReplacedByAnotherFileIsNeverRenamedOver) {
   refuse_no_replace_rename = true;
   refuse_hard_links = true;
   DeletionHooks hooks;
+  // The first reservation is replaced: the next name is reserved instead.
   hooks.after_reserve = [&](int, std::string_view target) {
+    if (target != "0") return;
     const std::string name = dir.Join(std::string(target));
     ASSERT_EQ(::unlink(name.c_str()), 0);
     WriteFile(name, "theirs");
@@ -157,11 +221,10 @@ TEST(FallbackRaces, AReservationReplacedByAnotherFileIsNeverRenamedOver) {
   DeleteListedPath(dir.Join("listed"), prompt, hooks);
   refuse_no_replace_rename = false;
   refuse_hard_links = false;
-  ASSERT_EQ(prompt.failures.size(), 1u);
-  EXPECT_EQ(prompt.failures[0].error, EEXIST);
-  EXPECT_EQ(prompt.deleted, 0);
-  EXPECT_EQ(Contents(dir.Join("listed")), "confirmed");
+  EXPECT_TRUE(prompt.failures.empty());
+  EXPECT_EQ(prompt.deleted, 1);
   EXPECT_EQ(Contents(dir.Join("0")), "theirs");
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"0"});
 }
 
 // Runs `command` through the shell; true when it succeeded.

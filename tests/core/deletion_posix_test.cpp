@@ -83,19 +83,38 @@ TEST_F(DeletionPosixTest, AFolderThatRefusesTheRenameKeepsTheFile) {
   EXPECT_EQ(ReadFile(dir.Join("ro/f")), "x");
 }
 
-TEST_F(DeletionPosixTest, ADeleteFailingAfterTheRenameLeavesTheShortName) {
-  WriteFile(dir.Join("sub/f"), "x");
-  {
-    test::DropDacCapabilities unprivileged;
-    DeletionHooks hooks;
-    hooks.after_rename = [&](int, std::string_view) { ::chmod(dir.Join("sub").c_str(), 0555); };
-    DeleteListedPath(dir.Join("sub/f"), prompt, hooks);
+TEST(DeletionPosix, ADeleteFailingAfterTheRenameGivesTheFormerNameBackOrSaysWhereTheFileIs) {
+  // The folder refuses changes from the rename on; it takes them again before
+  // the former name is given back, or it does not.
+  for (const bool writable_again : {true, false}) {
+    SCOPED_TRACE(writable_again);
+    TempDir dir;
+    WriteFile(dir.Join("sub/f"), "x");
+    RecordingPrompt prompt;
+    {
+      test::DropDacCapabilities unprivileged;
+      DeletionHooks hooks;
+      hooks.after_rename = [&](int, std::string_view) { ::chmod(dir.Join("sub").c_str(), 0555); };
+      hooks.before_restore = [&](int, std::string_view) {
+        if (writable_again) ::chmod(dir.Join("sub").c_str(), 0755);
+      };
+      DeleteListedPath(dir.Join("sub/f"), prompt, hooks);
+    }
+    ::chmod(dir.Join("sub").c_str(), 0755);
+    EXPECT_EQ(prompt.deleted, 0);
+    ASSERT_EQ(prompt.failures.size(), 1u);
+    EXPECT_EQ(prompt.failures[0].error, EACCES);
+    EXPECT_EQ(prompt.failures[0].path, dir.Join("sub/f"));
+    if (writable_again) {
+      EXPECT_EQ(prompt.short_paths[0], "");
+      EXPECT_EQ(ReadFile(dir.Join("sub/f")), "x");
+      EXPECT_EQ(test::ListNames(dir.Join("sub")), std::vector<std::string>{"f"});
+    } else {
+      EXPECT_EQ(prompt.short_paths[0], dir.Join("sub/0"));
+      EXPECT_FALSE(Exists(dir.Join("sub/f")));
+      EXPECT_EQ(ReadFile(dir.Join("sub/0")), "x");
+    }
   }
-  ASSERT_EQ(prompt.failures.size(), 1u);
-  EXPECT_EQ(prompt.failures[0].error, EACCES);
-  EXPECT_EQ(prompt.deleted, 0);
-  EXPECT_FALSE(Exists(dir.Join("sub/f")));
-  EXPECT_EQ(ReadFile(dir.Join("sub/0")), "x");
 }
 
 }  // namespace

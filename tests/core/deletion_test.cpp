@@ -77,28 +77,49 @@ TEST_F(DeletionTest, AFileNamedZeroIsItselfATakenName) {
   EXPECT_FALSE(Exists(dir.Join("1")));
 }
 
-TEST_F(DeletionTest, AFolderNamedZeroMakesTheRenameFailWithNoFurtherName) {
+TEST_F(DeletionTest, ANameHeldByAFolderIsTakenAndTheNextOneIsUsed) {
   test::MakeDirs(dir.Join("0/inside"));
   WriteFile(dir.Join("f"), "x");
-  DeleteListedPath(dir.Join("f"), prompt);
-  ASSERT_EQ(prompt.failures.size(), 1u);
+  std::string used;
+  DeletionHooks hooks;
+  hooks.after_rename = [&](NativeHandle, std::string_view target) { used = std::string(target); };
+  DeleteListedPath(dir.Join("f"), prompt, hooks);
+  EXPECT_EQ(used, "1");
+  EXPECT_EQ(prompt.deleted, 1);
   EXPECT_EQ(prompt.reports(), 1);
-  EXPECT_EQ(ReadFile(dir.Join("f")), "x");
+  EXPECT_FALSE(Exists(dir.Join("f")));
   EXPECT_FALSE(Exists(dir.Join("1")));
   EXPECT_TRUE(Exists(dir.Join("0/inside")));
 }
 
-TEST_F(DeletionTest, ANameTakenBetweenTheTestAndTheRenameIsNotReplaced) {
+TEST_F(DeletionTest, ANameTakenBetweenTheTestAndTheRenameIsNotReplacedAndTheNextIsTried) {
   WriteFile(dir.Join("f"), "mine");
+  std::vector<std::string> tried;
+  DeletionHooks hooks;
+  hooks.before_rename = [&](NativeHandle, std::string_view target) {
+    tried.emplace_back(target);
+    if (tried.size() == 1) WriteFile(dir.Join(std::string(target)), "theirs");
+  };
+  DeleteListedPath(dir.Join("f"), prompt, hooks);
+  EXPECT_EQ(tried, (std::vector<std::string>{"0", "1"}));
+  EXPECT_EQ(prompt.deleted, 1);
+  EXPECT_TRUE(prompt.failures.empty());
+  EXPECT_FALSE(Exists(dir.Join("f")));
+  EXPECT_EQ(ReadFile(dir.Join("0")), "theirs");
+  EXPECT_EQ(test::ListNames(dir.path()), std::vector<std::string>{"0"});
+}
+
+TEST_F(DeletionTest, NamesTakenEachTimeJustBeforeTheRenameEndWithNoFreeName) {
+  WriteFile(dir.Join("listed"), "mine");
   DeletionHooks hooks;
   hooks.before_rename = [&](NativeHandle, std::string_view target) {
     WriteFile(dir.Join(std::string(target)), "theirs");
   };
-  DeleteListedPath(dir.Join("f"), prompt, hooks);
-  ASSERT_EQ(prompt.failures.size(), 1u);
-  EXPECT_EQ(prompt.failures[0].error, EEXIST);
-  EXPECT_EQ(ReadFile(dir.Join("f")), "mine");
-  EXPECT_EQ(ReadFile(dir.Join("0")), "theirs");
+  DeleteListedPath(dir.Join("listed"), prompt, hooks);
+  EXPECT_EQ(prompt.no_free_name, 1);
+  EXPECT_EQ(prompt.reports(), 1);
+  EXPECT_EQ(ReadFile(dir.Join("listed")), "mine");
+  for (const char c : kShortNames) EXPECT_EQ(ReadFile(dir.Join(std::string(1, c))), "theirs") << c;
 }
 
 TEST(DeletionSwaps, AFileSwappedForAnotherAfterTheQuestionWasAskedIsNeverDeleted) {
@@ -176,6 +197,74 @@ TEST_F(DeletionTest, MissingFilesFoldersAndUnusablePaths) {
     EXPECT_EQ(p.refused, 1) << bad;
     EXPECT_EQ(p.reports(), 1) << bad;
   }
+}
+
+// The folder `path` as a search records it.
+SearchedFolder Listed(const std::string& path) {
+  SearchedFolder searched{path, FileId{}, true};
+  UniqueHandle folder;
+  EXPECT_TRUE(OpenDirectory(path, &folder).ok()) << path;
+  EXPECT_TRUE(IdentityOf(folder.get(), &searched.id).ok()) << path;
+  return searched;
+}
+
+// The folder part of the entry `path`.
+std::string FolderOf(const std::string& path) {
+  return path.substr(0, path.rfind(test::kSeparator));
+}
+
+TEST(EmptiedFolders, TheWholeChainGoesUpToButNeverIncludingTheSearchedFolder) {
+  // Two files in the deepest of three folders, one in the deepest of five.
+  static const struct {
+    std::vector<const char*> files;
+    std::size_t removed;
+  } cases[] = {
+      {{"a/b/c/one", "a/b/c/two"}, 3},
+      {{"a/b/c/d/e/one"}, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.files[0]);
+    TempDir dir;
+    test::MakeDirs(dir.Join("searched"));
+    const SearchedFolder searched = Listed(dir.Join("searched"));
+    RecordingPrompt prompt;
+    std::vector<EmptiedFolder> emptied;
+    for (const char* file : c.files) {
+      const std::string path = dir.Join(std::string("searched/") + file);
+      WriteFile(path, "x");
+      DeleteListedPath(path, prompt, {}, &searched);
+      ASSERT_EQ(prompt.folders_deleted_from.size(), emptied.size() + 1);
+      emptied.push_back({FolderOf(path), prompt.folders_deleted_from.back()});
+    }
+    EXPECT_EQ(prompt.deleted, static_cast<int>(c.files.size()));
+    EXPECT_EQ(RemoveEmptiedFolders(searched, emptied), c.removed);
+    EXPECT_TRUE(Exists(dir.Join("searched")));
+    EXPECT_EQ(test::ListNames(dir.Join("searched")), std::vector<std::string>{});
+  }
+}
+
+TEST(EmptiedFolders, AFolderPutInThePlaceOfTheEmptiedOneIsLeftAlone) {
+  TempDir dir;
+  WriteFile(dir.Join("searched/x/y/f"), "x");
+  const SearchedFolder searched = Listed(dir.Join("searched"));
+  RecordingPrompt prompt;
+  DeleteListedPath(dir.Join("searched/x/y/f"), prompt, {}, &searched);
+  ASSERT_EQ(prompt.folders_deleted_from.size(), 1u);
+  // The emptied "y" moves away; an empty folder of the same name takes its place.
+  test::MovePath(dir.Join("searched/x/y"), dir.Join("searched/x/y-emptied"));
+  test::MakeDirs(dir.Join("searched/x/y"));
+  EXPECT_EQ(
+      RemoveEmptiedFolders(searched, {{dir.Join("searched/x/y"), prompt.folders_deleted_from[0]}}),
+      0u);
+  EXPECT_TRUE(Exists(dir.Join("searched/x/y")));
+  EXPECT_TRUE(Exists(dir.Join("searched/x/y-emptied")));
+  // Moved back, it is the emptied folder again, and it goes with "x".
+  test::RemoveTree(dir.Join("searched/x/y"));
+  test::MovePath(dir.Join("searched/x/y-emptied"), dir.Join("searched/x/y"));
+  EXPECT_EQ(
+      RemoveEmptiedFolders(searched, {{dir.Join("searched/x/y"), prompt.folders_deleted_from[0]}}),
+      2u);
+  EXPECT_EQ(test::ListNames(dir.Join("searched")), std::vector<std::string>{});
 }
 
 }  // namespace

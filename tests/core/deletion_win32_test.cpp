@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "core/deletion.h"
 #include "core/file_info.h"
+#include "core/walk.h"
 #include "tests/support/fixture_tree.h"
 #include "tests/support/recording_prompt.h"
 
@@ -99,6 +102,72 @@ TEST_F(DeletionWindowsTest, AReparsePointGoesAndTheFolderItPointsToStays) {
   EXPECT_FALSE(Exists(dir.Join("link")));
   EXPECT_FALSE(Exists(dir.Join("0")));
   EXPECT_EQ(Contents(dir.Join("target/inside")), "kept");
+}
+
+TEST(DeletionWindows, AReadOnlyFileIsDeletedAsConfirmed) {
+  for (const DWORD attributes :
+       {DWORD{FILE_ATTRIBUTE_READONLY},
+        DWORD{FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM}}) {
+    SCOPED_TRACE(attributes);
+    TempDir dir;
+    const std::string file = dir.Join("読み取り専用.txt");
+    WriteFile(file, "x");
+    WriteFile(dir.Join("sibling"), "keep");
+    ASSERT_TRUE(::SetFileAttributesW(test::LongPathW(file).c_str(), attributes));
+    RecordingPrompt prompt;
+    DeleteListedPath(file, prompt);
+    EXPECT_EQ(prompt.deleted, 1);
+    EXPECT_TRUE(prompt.failures.empty())
+        << prompt.failures[0].call << " " << prompt.failures[0].native;
+    EXPECT_EQ(test::ListNames(dir.path()), std::vector<std::string>{"sibling"});
+  }
+}
+
+TEST(DeletionWindows, NamesTheOrdinaryCallsCannotReachAreListedShownAndDeleted) {
+  // Device names and names ending in a dot or a blank, made by other systems:
+  // the ordinary calls take them for a device or drop the end.
+  // Such folders too: the file in them is reached the same way.
+  for (const char* relative :
+       {"sub/CON", "sub/NUL", "sub/AUX", "sub/COM1", "sub/LPT1", "sub/con.txt", "sub/dot.",
+        "sub/blank ", "CON/inside", "dot./inside", "blank /inside"}) {
+    SCOPED_TRACE(std::string("[") + relative + "]");
+    TempDir dir;
+    const std::string file = dir.Join(relative);
+    const std::string folder = file.substr(0, file.rfind('\\'));
+    const std::string name = file.substr(folder.size() + 1);
+    WriteFile(file, "reserved");
+    WriteFile(folder + "\\sibling", "keep");
+    std::vector<std::string> names = test::ListNames(folder);
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names, (std::vector<std::string>{name, "sibling"}));
+
+    struct Entries : WalkSink {
+      std::vector<std::string> paths;
+      void AddEntry(std::string_view path) override { paths.emplace_back(path); }
+      bool IncludeSubfolders() override { return true; }
+      void FolderError(const SysResult& failure) override {
+        ADD_FAILURE() << failure.path << " " << failure.native;
+      }
+      bool YieldAndTakeCancel() override { return false; }
+    } sink;
+    WalkFolder(dir.path(), sink);
+    std::sort(sink.paths.begin(), sink.paths.end());
+    EXPECT_EQ(sink.paths, (std::vector<std::string>{file, folder + "\\sibling"}));
+
+    FileDetails details;
+    ASSERT_TRUE(LookUpFileDetails(file, &details).ok());
+    EXPECT_EQ(details.size, 8u);
+    std::array<char, kSampleSize> sample;
+    ASSERT_TRUE(ReadFileSample(file, &sample).ok());
+    EXPECT_EQ(std::string(sample.data(), 8), "reserved");
+
+    RecordingPrompt prompt;
+    DeleteListedPath(file, prompt);
+    EXPECT_EQ(prompt.deleted, 1);
+    EXPECT_TRUE(prompt.failures.empty())
+        << prompt.failures[0].call << " " << prompt.failures[0].native;
+    EXPECT_EQ(test::ListNames(folder), std::vector<std::string>{"sibling"});
+  }
 }
 
 // A file whose full path is about `length` characters, in a chain of

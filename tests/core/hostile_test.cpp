@@ -32,8 +32,11 @@ class CountingPrompt : public DeletionPrompt {
   int deleted = 0;
   std::vector<SysResult> failures;
   bool Confirm(std::string_view) override { return true; }
-  void Deleted() override { ++deleted; }
+  void Deleted(const FileId&) override { ++deleted; }
   void Failed(const SysResult& failure) override { failures.push_back(failure); }
+  void FailedUnderShortName(const SysResult& failure, std::string_view) override {
+    failures.push_back(failure);
+  }
   void NoFreeName() override { failures.push_back(SysResult::Failure(EEXIST, "names", "")); }
   void Refused() override { failures.push_back(SysResult::Failure(EINVAL, "refused", "")); }
   void SearchedFolderReplaced() override { ++replaced; }
@@ -141,6 +144,14 @@ TEST(Races, AFolderReplacedByALinkAfterTheSearchCannotRedirectADeletion) {
   EXPECT_EQ(prompt.deleted, 1);
 }
 
+// The folder `path` as a deletion records it when it empties it.
+EmptiedFolder Emptied(const std::string& path) {
+  EmptiedFolder folder{path, FileId{}};
+  UniqueHandle fd;
+  if (OpenDirectory(path, &fd).ok()) IdentityOf(fd.get(), &folder.id);
+  return folder;
+}
+
 TEST(Races, EmptiedFoldersAreNeverReachedThroughALink) {
   TempDir dir;
   test::MakeDirs(dir.Join("searched/real/sub"));
@@ -149,14 +160,14 @@ TEST(Races, EmptiedFoldersAreNeverReachedThroughALink) {
   // A folder on the way is a link to a tree outside; the searched folder
   // itself, swapped, is refused as the deletion refuses it.
   ASSERT_EQ(::symlink(dir.Join("outside").c_str(), dir.Join("searched/link").c_str()), 0);
-  EXPECT_EQ(RemoveEmptiedFolders(searched, {dir.Join("searched/link/sub")}), 0u);
+  EXPECT_EQ(RemoveEmptiedFolders(searched, {Emptied(dir.Join("searched/link/sub"))}), 0u);
   EXPECT_TRUE(Exists(dir.Join("outside/sub")));
   EXPECT_TRUE(Exists(dir.Join("searched/link")));
-  EXPECT_EQ(RemoveEmptiedFolders(searched, {dir.Join("searched/real/sub")}), 2u);
+  EXPECT_EQ(RemoveEmptiedFolders(searched, {Emptied(dir.Join("searched/real/sub"))}), 2u);
   EXPECT_TRUE(Exists(dir.Join("searched")));
   ASSERT_EQ(::rename(dir.Join("searched").c_str(), dir.Join("moved").c_str()), 0);
   ASSERT_EQ(::symlink(dir.Join("outside").c_str(), dir.Join("searched").c_str()), 0);
-  EXPECT_EQ(RemoveEmptiedFolders(searched, {dir.Join("searched/sub")}), 0u);
+  EXPECT_EQ(RemoveEmptiedFolders(searched, {Emptied(dir.Join("searched/sub"))}), 0u);
   EXPECT_TRUE(Exists(dir.Join("outside/sub")));
 }
 

@@ -1,10 +1,30 @@
-// The counts of the deletion's progress and summary, grouped by thousands.
+// How a deletion and a search report through the windows: the counts of the
+// progress and summary, the system's text with the path it concerns, and the
+// folders a deletion empties. Driven through the control layer alone: the
+// same cases run on every toolkit.
+#include "ui/forms/deletion_run.h"
+
 #include <gtest/gtest.h>
 
-#include "ui/forms/deletion_run.h"
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "core/platform.h"
+#include "tests/support/fixture_tree.h"
+#include "tests/support/scripted_vcl_dialogs.h"
+#include "tests/support/toolkit.h"
+#include "ui/forms/Unit1.h"
+#include "ui/forms/Unit2.h"
+#include "ui/forms/app.h"
+#include "ui/forms/messages.h"
+#include "ui/vcl/forms.h"
 
 namespace zorvel::ui {
 namespace {
+
+using Paths = std::vector<std::string>;
 
 TEST(GroupedNumberTest, ThousandsAreGroupedByCommas) {
   static const struct {
@@ -15,6 +35,122 @@ TEST(GroupedNumberTest, ThousandsAreGroupedByCommas) {
       {-1000, "-1,000"}, {1234567, "1,234,567"}, {100000, "100,000"}, {-12345678, "-12,345,678"},
   };
   for (const auto& c : cases) EXPECT_EQ(GroupedNumber(c.n), c.text) << c.n;
+}
+
+// The system's text for the kind of failure `error`.
+std::string SystemTextOf(int error) { return SystemErrorText(NativeErrorOf(error)); }
+
+TEST(DeletionReportTest, AFailureNamesThePathAndAFileLeftUnderItsShortNameNamesBoth) {
+  test::ScriptedVclDialogs dialogs;
+  const std::string path = "/data/長い名前.txt";
+  const std::string short_path = "/data/0";
+  DeletionRun run(false);
+  run.Begin(path);
+  run.Failed(SysResult::Failure(EACCES, "unlinkat", path));
+  run.FailedUnderShortName(SysResult::Failure(EBUSY, "unlinkat", path), short_path);
+  EXPECT_EQ(dialogs.Texts(),
+            (std::vector<std::string>{
+                SystemTextOf(EACCES) + "\n" + vcl::FileNameText(path),
+                SystemTextOf(EBUSY) + "\n" + vcl::FileNameText(path) +
+                    "\n元の名前に戻せなかったため、このファイルは次の名前で残っています。\n" +
+                    vcl::FileNameText(short_path),
+            }));
+  EXPECT_EQ(dialogs.shown()[0].caption, kApplicationTitle);
+}
+
+class DeletionWindowFormsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { test::CreateWindows(settings_dir.Join("zorvel")); }
+  void TearDown() override { test::DestroyWindows(); }
+
+  static void Search(const std::string& folder) {
+    Form1->Edit1->SetText(vcl::FileNameText(folder));
+    Form1->CheckBox1->SetChecked(true);
+    Form1->Button2->Click();
+  }
+  static Paths Listed() {
+    Paths rows;
+    for (int i = 0; i < Form1->ListBox1->Count(); ++i) rows.emplace_back(Form1->EntryText(i));
+    return rows;
+  }
+  // Selects exactly `paths` (each listed), as clicks would.
+  static void SelectOnly(const Paths& paths) {
+    Form1->ListBox1->ClearSelection();
+    const Paths rows = Listed();
+    for (const std::string& path : paths) {
+      const auto at = std::find(rows.begin(), rows.end(), path);
+      ASSERT_NE(at, rows.end()) << path;
+      const int row = static_cast<int>(at - rows.begin());
+      Form1->ListBox1->SetRunsSelected({{row, row}}, true);
+    }
+    Form1->ListBox1Click();
+  }
+  static std::string Question(const std::string& path) {
+    return "次のファイルを削除します。よろしいですか？\n\n" + vcl::FileNameText(path);
+  }
+
+  test::TempDir settings_dir;
+  test::TempDir dir;
+  test::ScriptedVclDialogs dialogs;
+};
+
+TEST_F(DeletionWindowFormsTest, AFolderThatCannotBeListedIsNamedBelowTheSystemsText) {
+  const std::string missing = dir.Join("missing");
+  Search(missing);
+  EXPECT_EQ(dialogs.Texts(),
+            (std::vector<std::string>{SystemTextOf(ENOENT) + "\n" + vcl::FileNameText(missing)}));
+  EXPECT_EQ(Form1->Edit2->Text(), "全 0 ファイル");
+}
+
+TEST_F(DeletionWindowFormsTest, AFileThatIsGoneIsNamedBelowTheSystemsText) {
+  const std::string file = dir.Join("sub/消えた.txt");
+  test::WriteFile(file, "x");
+  Search(dir.path());
+  SelectOnly({file});
+  test::RemoveTree(file);
+  dialogs.AnswerQuestions({vcl::kIdYes});
+  Form1->Button5->Click();
+  EXPECT_EQ(dialogs.Texts(),
+            (std::vector<std::string>{Question(file),
+                                      SystemTextOf(ENOENT) + "\n" + vcl::FileNameText(file)}));
+}
+
+TEST_F(DeletionWindowFormsTest, OneDeletedFileTakesTheFoldersItEmptiedWithItWhenAsked) {
+  for (const bool remove_folders : {true, false}) {
+    SCOPED_TRACE(remove_folders);
+    const std::string name = remove_folders ? "on" : "off";
+    const std::string top = dir.Join(name);
+    const std::string file = dir.Join(name + "/a/b/c/f");
+    test::WriteFile(file, "x");
+    test::WriteFile(dir.Join(name + "/kept"), "k");
+    Search(top);
+    SelectOnly({file});
+    Form2->CheckBox1->SetChecked(remove_folders);
+    dialogs.Clear();
+    dialogs.AnswerQuestions({vcl::kIdYes});
+    Form1->Button5->Click();
+    EXPECT_EQ(dialogs.Texts(), (Paths{Question(file), "削除しました。"}));
+    EXPECT_FALSE(test::Exists(file));
+    // No search afterwards: the list is as it was.
+    EXPECT_EQ(Listed().size(), 2u);
+    Paths left = test::ListNames(top);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, remove_folders ? Paths{"kept"} : (Paths{"a", "kept"}));
+  }
+}
+
+TEST_F(DeletionWindowFormsTest, SeveralDeletedFilesTakeTheWholeChainOfEmptiedFolders) {
+  const Paths files = {dir.Join("a/b/c/one"), dir.Join("a/b/c/two"), dir.Join("d/e/f/g/h/three")};
+  for (const std::string& file : files) test::WriteFile(file, "x");
+  Search(dir.path());
+  SelectOnly(files);
+  Form2->CheckBox1->SetChecked(true);
+  dialogs.AnswerQuestions({vcl::kIdYesToAll});
+  Form1->Button5->Click();
+  EXPECT_EQ(dialogs.Texts().back(),
+            "3 個のファイルを削除しました。\n空になったフォルダを 8 個削除しました。");
+  EXPECT_TRUE(test::Exists(dir.path()));
+  EXPECT_EQ(test::ListNames(dir.path()), Paths{});
 }
 
 }  // namespace

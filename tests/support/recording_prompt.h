@@ -15,7 +15,11 @@ class RecordingPrompt : public DeletionPrompt {
   bool answer = true;
   std::vector<std::string> confirmed;
   int deleted = 0;
+  std::vector<FileId> folders_deleted_from;
   std::vector<SysResult> failures;
+  // The one-character paths of FailedUnderShortName, one for each failure
+  // (empty for a file under its own name).
+  std::vector<std::string> short_paths;
   int no_free_name = 0;
   int refused = 0;
   int replaced = 0;
@@ -24,8 +28,18 @@ class RecordingPrompt : public DeletionPrompt {
     confirmed.emplace_back(path);
     return answer;
   }
-  void Deleted() override { ++deleted; }
-  void Failed(const SysResult& failure) override { failures.push_back(failure); }
+  void Deleted(const FileId& folder) override {
+    ++deleted;
+    folders_deleted_from.push_back(folder);
+  }
+  void Failed(const SysResult& failure) override {
+    failures.push_back(failure);
+    short_paths.emplace_back();
+  }
+  void FailedUnderShortName(const SysResult& failure, std::string_view short_path) override {
+    failures.push_back(failure);
+    short_paths.emplace_back(short_path);
+  }
   void NoFreeName() override { ++no_free_name; }
   void Refused() override { ++refused; }
   void SearchedFolderReplaced() override { ++replaced; }

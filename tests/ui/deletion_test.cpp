@@ -58,10 +58,12 @@ TEST_F(DeletionWindowTest, OneSelectedEntryIsDeletedWithoutBusyStateOrSearch) {
   EXPECT_TRUE(Form1->ListBox1->Selected(1));
   EXPECT_EQ(Shown(Form1->Edit2->Text()), Utf8("全 2 ファイル"));
 
-  // The same entry a second time: the system's text for a missing file.
+  // The same entry a second time: the system's text for a missing file, and
+  // the path it concerns on a line of its own.
   QTest::mouseClick(qt::Widget(Form1->Button5), Qt::LeftButton);
   ASSERT_EQ(dialogs.Texts().size(), 4u);
-  EXPECT_EQ(dialogs.Texts()[3], QString::fromLocal8Bit(SystemErrorText(ENOENT)));
+  EXPECT_EQ(dialogs.Texts()[3], QString::fromLocal8Bit(SystemErrorText(ENOENT)) + "\n" +
+                                    QString::fromLocal8Bit(dir.Join("b")));
   EXPECT_EQ(dialogs.shown()[3].caption, "Zorve FD");
 }
 

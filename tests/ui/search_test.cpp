@@ -80,7 +80,9 @@ TEST_F(SearchTest, HoldsTheBusyStateOnButton2WhileItRuns) {
 
 TEST_F(SearchTest, FoldersThatCannotBeListedAreReportedAndTheCountFollows) {
   Search(dir.Join("missing"), false);
-  EXPECT_EQ(dialogs.Texts(), std::vector<QString>{QString::fromLocal8Bit(SystemErrorText(ENOENT))});
+  EXPECT_EQ(dialogs.Texts(),
+            std::vector<QString>{QString::fromLocal8Bit(SystemErrorText(ENOENT)) + "\n" +
+                                 QString::fromLocal8Bit(dir.Join("missing"))});
   EXPECT_EQ(dialogs.shown()[0].caption, "Zorve FD");
   EXPECT_EQ(Shown(Form1->Edit2->Text()), Utf8("全 0 ファイル"));
 
@@ -100,7 +102,11 @@ TEST_F(SearchTest, UnreadableSubfoldersGiveOneReportEachWhileTheSearchRuns) {
     test::DropDacCapabilities unprivileged;
     Search(dir.path(), true);
   }
-  EXPECT_EQ(dialogs.shown().size(), 2u);
+  // Each report names its folder below the system's text.
+  const QString denied = QString::fromLocal8Bit(SystemErrorText(EACCES));
+  EXPECT_EQ(dialogs.Texts(),
+            (std::vector<QString>{denied + "\n" + QString::fromLocal8Bit(dir.Join("bad1")),
+                                  denied + "\n" + QString::fromLocal8Bit(dir.Join("bad2"))}));
   EXPECT_TRUE(busy_during_report);
   EXPECT_EQ(ListedEntries(), (std::vector<std::string>{dir.Join("4"), dir.Join("ok/1")}));
   EXPECT_EQ(Shown(Form1->Edit2->Text()), Utf8("全 2 ファイル"));

@@ -51,7 +51,9 @@ class SearchSink : public WalkSink {
 
   void AddEntry(std::string_view path) override { form_->Entries().AddEntry(path); }
   bool IncludeSubfolders() override { return form_->CheckBox1->Checked(); }
-  void FolderError(const SysResult& failure) override { ShowSystemError(failure.native); }
+  void FolderError(const SysResult& failure) override {
+    ShowSystemError(failure.native, failure.path);
+  }
   bool YieldAndTakeCancel() override {
     if (YieldDue()) form_->Entries().FlushIfDue();
     return form_->YieldAndTakeCancel();
@@ -338,7 +340,16 @@ void TForm1::Button5Click() {
     return;
   }
   if (selected == 1) {
+    // No busy state and no search afterwards: the list stays as it is.
+    DeletionRun single(false);
+    run_ = &single;
+    struct EndRun {
+      DeletionRun** run;
+      ~EndRun() { *run = nullptr; }
+    } end_run{&run_};
     DeleteListedFile(ListBox1->FirstSelected());
+    if (Form2->CheckBox1->Checked())
+      RemoveEmptiedFolders(searched_, single.folders_of_deleted_files());
     return;
   }
   DeletionRun run(true);

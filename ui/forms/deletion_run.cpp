@@ -36,19 +36,29 @@ bool DeletionRun::Confirm(std::string_view path) {
   }
 }
 
-void DeletionRun::Deleted() {
+void DeletionRun::Deleted(const FileId& folder) {
   ++deleted_;
-  std::string folder;
+  EmptiedFolder emptied{{}, folder};
   std::string name;
   // Entries come in list order, so a folder's files follow each other.
-  if (SplitEntryPath(NativePathSyntax(), path_, &folder, &name) &&
-      (emptied_.empty() || emptied_.back() != folder)) {
-    emptied_.push_back(std::move(folder));
+  if (SplitEntryPath(NativePathSyntax(), path_, &emptied.path, &name) &&
+      (emptied_.empty() || emptied_.back() != emptied)) {
+    emptied_.push_back(std::move(emptied));
   }
   if (!yes_to_all_) ProgramMessageBox("削除しました。", kMbInformation);
 }
 
-void DeletionRun::Failed(const SysResult& failure) { Report(SystemErrorText(failure.native)); }
+void DeletionRun::Failed(const SysResult& failure) {
+  Report(SystemErrorText(failure.native), SystemErrorReport(failure.native, path_));
+}
+
+void DeletionRun::FailedUnderShortName(const SysResult& failure, std::string_view short_path) {
+  // The user is told where the file is now: its former name and this one.
+  const std::string kept = "元の名前に戻せなかったため、このファイルは次の名前で残っています。";
+  const std::string now = vcl::FileNameText(short_path);
+  Report(SystemErrorText(failure.native) + "\n    " + kept + "\n    " + now,
+         SystemErrorReport(failure.native, path_) + "\n" + kept + "\n" + now);
+}
 
 void DeletionRun::NoFreeName() {
   Report(
@@ -83,9 +93,9 @@ void DeletionRun::ShowSummary(std::size_t folders_removed) const {
   ProgramInformationWithDetails(text, details);
 }
 
-void DeletionRun::Report(const std::string& reason) {
+void DeletionRun::Report(const std::string& reason, const std::string& shown) {
   failures_.push_back(vcl::FileNameText(path_) + "\n    " + reason);
-  if (!yes_to_all_) ShowPlainMessage(reason);
+  if (!yes_to_all_) ShowPlainMessage(shown.empty() ? reason : shown);
 }
 
 }  // namespace zorvel::ui

@@ -25,8 +25,9 @@ class DeletionRun : public DeletionPrompt {
   void Begin(std::string_view path) { path_ = path; }
 
   bool Confirm(std::string_view path) override;
-  void Deleted() override;
+  void Deleted(const FileId& folder) override;
   void Failed(const SysResult& failure) override;
+  void FailedUnderShortName(const SysResult& failure, std::string_view short_path) override;
   void NoFreeName() override;
   void Refused() override;
   void SearchedFolderReplaced() override;
@@ -34,23 +35,23 @@ class DeletionRun : public DeletionPrompt {
   bool stop_requested() const { return stop_; }
   bool yes_to_all() const { return yes_to_all_; }
   // The folders of the files deleted, each once, in list order.
-  const std::vector<std::string>& folders_of_deleted_files() const { return emptied_; }
+  const std::vector<EmptiedFolder>& folders_of_deleted_files() const { return emptied_; }
 
   // The summary of a deletion in which "すべてはい" was given, counting
   // `folders_removed` emptied folders.
   void ShowSummary(std::size_t folders_removed) const;
 
  private:
-  // A failure is shown at once until "すべてはい", and always listed for the
-  // summary with its path.
-  void Report(const std::string& reason);
+  // A failure is shown at once until "すべてはい" (`shown`, or `reason`
+  // alone when empty), and always listed for the summary with its path.
+  void Report(const std::string& reason, const std::string& shown = {});
 
   bool several_;
   bool yes_to_all_ = false;
   bool stop_ = false;
   long long deleted_ = 0;
   std::string path_;
-  std::vector<std::string> emptied_;
+  std::vector<EmptiedFolder> emptied_;
   std::vector<std::string> failures_;
 };
 

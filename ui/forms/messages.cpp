@@ -65,6 +65,14 @@ void ShowPlainMessage(std::string_view text) {
 
 void ShowSystemError(long native) { ShowPlainMessage(SystemErrorText(native)); }
 
+std::string SystemErrorReport(long native, std::string_view path) {
+  return SystemErrorText(native) + "\n" + vcl::FileNameText(path);
+}
+
+void ShowSystemError(long native, std::string_view path) {
+  ShowPlainMessage(SystemErrorReport(native, path));
+}
+
 void ShowGeneralError(const std::string& message) {
   vcl::CurrentDialogs().ShowMessage(
       Request(kApplicationTitle, WithReportPeriod(message), BoxIcon::kStop));

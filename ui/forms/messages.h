@@ -58,6 +58,13 @@ inline void ShowPlainMessage(const char* text) { ShowPlainMessage(std::string_vi
 // dialog.
 void ShowSystemError(long native);
 
+// The text of the system error report about `path` (the file system's bytes):
+// the system's text for `native`, then the path on a line of its own, as the
+// file list shows it.
+std::string SystemErrorReport(long native, std::string_view path);
+// The system error report about `path`, in the plain dialog.
+void ShowSystemError(long native, std::string_view path);
+
 // The general error report of an error no handler caught: its message with
 // the report's full stop, caption "Zorve FD", stop icon, OK.
 void ShowGeneralError(const std::string& message);
