@@ -80,7 +80,7 @@ class EndRequestTest : public ::testing::Test {
   std::vector<std::string> ListAndSelect(int count) {
     std::vector<std::string> files;
     for (int i = 0; i < count; ++i) {
-      files.push_back(dir.Join("f" + std::to_string(100 + i) + ".txt"));
+      files.push_back(dir.Join(std::to_string(100 + i).append(".txt")));
       test::WriteFile(files.back(), "x");
     }
     Form1->Edit1->SetText(vcl::FileNameText(dir.path()));
@@ -157,7 +157,8 @@ TEST_F(EndRequestTest, AfterTheRequestNoBoxIsShownAndEveryPollStops) {
 TEST_F(EndRequestTest, ASearchStartedAfterTheRequestListsAtMostItsFirstSteps) {
   for (int folder = 0; folder < 20; ++folder) {
     for (int file = 0; file < 5; ++file)
-      test::WriteFile(dir.Join("d" + std::to_string(folder) + "/f" + std::to_string(file)), "x");
+      test::WriteFile(dir.Join(std::to_string(folder).append("/").append(std::to_string(file))),
+                      "x");
   }
   Start(settings_dir.Join("zorvel"));
   Form1->Edit1->SetText(vcl::FileNameText(dir.path()));
