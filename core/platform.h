@@ -214,15 +214,25 @@ std::string RunningExecutablePath();
 std::string UserConfigFolder();
 
 // Makes a request to end the program (SIGTERM, SIGINT, SIGHUP: a logout, a
-// Ctrl+C in the terminal) a request to close its window instead of its
-// sudden end, so that the settings are saved. Returns a descriptor that
-// becomes readable when such a request arrives, or -1 when none can be
-// watched (the requests then end the program as before). A second request
-// of the same kind ends the program at once.
+// Ctrl+C in the terminal) something the program handles instead of its
+// sudden end, so that it stops what it does and saves the settings. Returns
+// a descriptor that becomes readable when such a request arrives, or -1 when
+// none can be watched (the requests then end the program as before). A
+// second request, of any of these kinds, ends the program at once.
 int WatchTerminationRequests();
 
 // Consumes the requests pending on the descriptor of WatchTerminationRequests.
 void TakeTerminationRequests(int fd);
+
+#ifdef _WIN32
+// Makes the console's requests to end (Ctrl+C, Ctrl+Break, closing the
+// console, a logoff or shutdown it passes on) a call of `notify`, on a thread
+// of the system's, not the program's: `notify` only hands the request on
+// (posts a message). A second request ends the program at once. For a
+// closing console, whose process the system ends once the handler returns,
+// the handler waits for the program to end, as long as the system allows.
+void WatchConsoleRequests(void (*notify)());
+#endif
 
 // Ignores the signal a write past the file-size limit raises, so that such a
 // write fails with an error the caller reports instead of ending the program.

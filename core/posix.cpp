@@ -407,16 +407,16 @@ namespace {
 
 int termination_pipe[2] = {-1, -1};
 
-// The first request closes the window; a second of the same kind ends the
-// program as the system would, so a window that cannot close (its settings
-// cannot be saved) can still be stopped.
-void NoteTermination(int signal) {
+// The first request is handed to the program, which stops what it does,
+// saves its settings and ends; any further one ends the program as the
+// system would, so a program that does not end can still be stopped.
+void NoteTermination(int) {
   const int saved = errno;
   const char byte = 1;
   [[maybe_unused]] const ssize_t n = ::write(termination_pipe[1], &byte, 1);
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
-  ::sigaction(signal, &standard, nullptr);
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &standard, nullptr);
   errno = saved;
 }
 
@@ -427,7 +427,10 @@ int WatchTerminationRequests() {
   if (::pipe2(termination_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
   struct sigaction action {};
   action.sa_handler = NoteTermination;
+  // Two requests arriving together are two: the second waits until the
+  // first has made every request the system's end.
   ::sigemptyset(&action.sa_mask);
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaddset(&action.sa_mask, signal);
   action.sa_flags = SA_RESTART;
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
   return termination_pipe[0];

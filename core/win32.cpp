@@ -853,6 +853,29 @@ std::string UserConfigFolder() {
 
 int WatchTerminationRequests() { return -1; }
 
+namespace {
+
+void (*console_notify)() = nullptr;
+LONG console_requests = 0;
+
+BOOL WINAPI OnConsoleRequest(DWORD event) {
+  if (::InterlockedIncrement(&console_requests) > 1) return FALSE;  // the system's end
+  console_notify();
+  // After a close, a logoff or a shutdown the system ends the process as
+  // soon as this returns: the program ends first, or the system's time runs
+  // out.
+  if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+    ::Sleep(INFINITE);
+  return TRUE;
+}
+
+}  // namespace
+
+void WatchConsoleRequests(void (*notify)()) {
+  console_notify = notify;
+  ::SetConsoleCtrlHandler(OnConsoleRequest, TRUE);
+}
+
 void TakeTerminationRequests(int) {}
 
 void IgnoreFileSizeSignal() {}

@@ -16,13 +16,13 @@
 
 namespace zorvel::ui {
 
-void CloseOnTerminationRequests(int fd) {
+void EndOnTerminationRequests(int fd) {
   if (fd < 0) return;
   QWidget* window = qt::Widget(Form1);
   auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, window);
   QObject::connect(notifier, &QSocketNotifier::activated, window, [fd] {
     TakeTerminationRequests(fd);
-    Form1->Close();
+    RequestEnd();
   });
 }
 

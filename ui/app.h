@@ -16,9 +16,11 @@ class QApplication;
 
 namespace zorvel::ui {
 
-// Closes the main window, as its close box does, whenever a request to end
-// the program arrives on `fd` (WatchTerminationRequests); -1 watches nothing.
-void CloseOnTerminationRequests(int fd);
+// Ends the program as RequestEnd() does (the running operation stopped, the
+// open boxes dismissed, the settings saved) when a request to end arrives on
+// `fd` (WatchTerminationRequests); -1 watches nothing. The notifier also
+// fires inside a box's or a long operation's message pass.
+void EndOnTerminationRequests(int fd);
 
 // The windows' font: "ＭＳ Ｐゴシック", 12 pixels, falling back to the Japanese
 // fonts this platform has.

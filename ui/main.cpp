@@ -22,7 +22,8 @@ int main(int argc, char* argv[]) {
     case zorvel::CommandLineAction::kRun:
       break;
   }
-  // From here on, a request to end the program closes its window.
+  // From here on, a request to end the program stops what it does, saves
+  // the settings and ends it; a second one ends it at once.
   const int termination = zorvel::WatchTerminationRequests();
   QApplication app(argc, argv);
   // Not a handler: an error that escapes start-up or the loop is reported
@@ -30,7 +31,7 @@ int main(int argc, char* argv[]) {
   try {
     zorvel::ui::InitializeApplication(app);
     zorvel::ui::CreateForms();
-    zorvel::ui::CloseOnTerminationRequests(termination);
+    zorvel::ui::EndOnTerminationRequests(termination);
     Form1->Show();
     QApplication::exec();
   } catch (...) {

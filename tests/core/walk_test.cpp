@@ -172,6 +172,27 @@ TEST(WalkCancel, ACancelAtTheTopLevelEndsTheWalk) {
   EXPECT_EQ(sink.entries.size(), 1u);
 }
 
+// The program is to end: every poll from then on answers cancel, and the
+// walk ends at every level, not only the one being listed.
+TEST(WalkCancel, ACancelThatIsNeverConsumedEndsEveryLevel) {
+  TempDir dir;
+  for (const char* f : {"a/a1", "a/b/b1", "a/b/c/c1", "a/b/c/c2", "z1", "z2"})
+    WriteFile(dir.Join(f));
+  struct EndingSink : RecordingSink {
+    bool ending = false;
+    bool YieldAndTakeCancel() override {
+      RecordingSink::YieldAndTakeCancel();
+      return ending;
+    }
+  } sink;
+  sink.on_add = [&](RecordingSink&, std::string_view path) {
+    if (path == dir.Join("a/b/c/c1")) sink.ending = true;
+  };
+  WalkFolder(dir.path(), sink);
+  EXPECT_EQ(sink.entries,
+            (std::vector<std::string>{dir.Join("a/a1"), dir.Join("a/b/b1"), dir.Join("a/b/c/c1")}));
+}
+
 TEST(WalkSubfolderOption, IsAskedAfreshAtEveryFolder) {
   TempDir dir;
   for (const char* f : {"one/x", "two/y", "three/z"}) WriteFile(dir.Join(f));

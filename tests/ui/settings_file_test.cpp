@@ -167,21 +167,28 @@ TEST_F(SettingsFileTest, ANegativeStoredThresholdBecomesZero) {
   EXPECT_TRUE(dialogs.shown().empty());
 }
 
-TEST_F(SettingsFileTest, AReadOnlyFileIsReportedAndTheWindowStaysOpen) {
+TEST_F(SettingsFileTest, AReadOnlyFileIsReportedAndTheUserChoosesToStayOrToEndWithoutIt) {
   WriteFile(SettingsFile(), "[Zorve]\nSoftTitle=Zorvel\n");
   ASSERT_EQ(::chmod(SettingsFile().c_str(), 0444), 0);
   Start();
   Form1->Show();
+  const QString report = QString::fromLocal8Bit(SettingsFile()) + Utf8(" に書き込めません.");
+  const QString question = Utf8("設定を保存せずに終了しますか？");
   {
     test::DropDacCapabilities unprivileged;
+    // No keeps the window open, and every close tries again; Yes ends the
+    // program without the settings.
+    dialogs.AnswerQuestions({kIdNo, kIdNo, kIdYes});
     EXPECT_FALSE(CloseMainWindow());
-    EXPECT_FALSE(CloseMainWindow());  // every close tries again
+    EXPECT_FALSE(CloseMainWindow());
+    EXPECT_TRUE(qt::Widget(Form1)->isVisible());
+    EXPECT_TRUE(CloseMainWindow());
   }
-  ASSERT_EQ(dialogs.Texts().size(), 2u);
-  EXPECT_EQ(dialogs.Texts()[0],
-            QString::fromLocal8Bit(SettingsFile()) + Utf8(" に書き込めません."));
+  EXPECT_EQ(dialogs.Texts(),
+            (std::vector<QString>{report, question, report, question, report, question}));
   EXPECT_EQ(dialogs.shown()[0].caption, "Zorve FD");
-  EXPECT_TRUE(qt::Widget(Form1)->isVisible());
+  EXPECT_EQ(dialogs.shown()[1].caption, "Zorvel");
+  EXPECT_TRUE(dialogs.shown()[1].yes_no);
   EXPECT_EQ(Saved(), "[Zorve]\nSoftTitle=Zorvel\n");
 }
 

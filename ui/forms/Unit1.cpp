@@ -258,7 +258,8 @@ void TForm1::ConnectHandlers() {
   // The window stays visible while a running operation finishes; the program
   // ends when the handler that is running returns.
   OnClose = [this] {
-    if (Guarded([&] { FormClose(); })) RequestQuit();
+    vcl::TCloseAction action = vcl::TCloseAction::caHide;
+    if (Guarded([&] { FormClose(action); }) && action != vcl::TCloseAction::caNone) RequestQuit();
   };
 }
 
@@ -275,14 +276,30 @@ void TForm1::SetOperationState(vcl::TButton* button, bool idle) {
 bool TForm1::YieldAndTakeCancel(vcl::TSelectionPass* pass, int steps) {
   if (pass != nullptr && YieldDue(steps)) pass->ApplyIfDue();
   Yield(steps);
+  // Never consumed: every level of a walk, and every loop around it, stops.
+  if (EndRequested()) return true;
   if (!FCancelRequested) return false;
   FCancelRequested = false;
   return true;
 }
 
-void TForm1::FormClose() {
-  // All keys go to the file in one write, in the order of a new file; a
-  // write error keeps the window open.
+void TForm1::FormClose(vcl::TCloseAction& action) {
+  // A save that fails is reported with the general error report; then the
+  // user chooses: close without the settings, or keep the window open to
+  // make the file writable and close again. A request to end the program
+  // closes it in any case.
+  try {
+    SaveSettings();
+  } catch (...) {
+    ReportCurrentException();
+    if (EndRequested()) return;
+    if (ProgramMessageBox("設定を保存せずに終了しますか？", kMbQuestion) != kIdYes)
+      action = vcl::TCloseAction::caNone;
+  }
+}
+
+void TForm1::SaveSettings() {
+  // All keys go to the file in one write, in the order of a new file.
   const ProfileFile ini(SettingsPath());
   // A path that holds no settings file is left alone, and the close goes on.
   if (const std::string refused = UnusableSettingsFileText(ini, true); !refused.empty()) {
@@ -391,6 +408,12 @@ void TForm1::Button5Click() {
     }
     if (Form2->CheckBox1->Checked())
       folders_removed = RemoveEmptiedFolders(searched_, run.folders_of_deleted_files());
+  }
+  // The program ends: no new search, and the summary goes where every box
+  // goes then.
+  if (EndRequested()) {
+    if (run.yes_to_all()) run.ShowSummary(folders_removed);
+    return;
   }
   const int top = ListBox1->TopIndex();
   Button2->Click();

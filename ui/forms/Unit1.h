@@ -70,8 +70,9 @@ class TForm1 : public vcl::TForm {
   // Set by the cancel button; read and reset by the running operation's poll.
   bool FCancelRequested = false;
 
-  // Event handlers.
-  void FormClose();
+  // Event handlers. FormClose saves the settings; `action` caNone keeps the
+  // window open (the save failed and the user chose not to close without it).
+  void FormClose(vcl::TCloseAction& action);
   void Button1Click();
   void Button2Click();
   void Button3Click();
@@ -104,6 +105,10 @@ class TForm1 : public vcl::TForm {
   std::string_view EntryText(int row) const { return entries_->RowText(row); }
 
  private:
+  // Writes the settings from the controls into the settings file; throws
+  // the write error when the file cannot be written.
+  void SaveSettings();
+
   // The text form of the extension list `list`.
   std::string JoinExtensionList(const vcl::TListBox* list) const;
 

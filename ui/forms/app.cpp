@@ -5,6 +5,8 @@
 #include "ui/forms/Unit1.h"
 #include "ui/forms/Unit2.h"
 #include "ui/forms/Unit3.h"
+#include "ui/forms/yield.h"
+#include "ui/vcl/forms.h"
 
 zorvel::ui::TForm1* Form1 = nullptr;
 zorvel::ui::TForm2* Form2 = nullptr;
@@ -28,6 +30,8 @@ void SetDecimalSymbol(std::string symbol) {
 }
 
 void CreateForms() {
+  SetEndRequested(false);
+  vcl::OnEndRequest = [] { RequestEnd(); };
   Form1 = new TForm1();
   Form2 = new TForm2();
   Form3 = new TForm3();
@@ -40,6 +44,15 @@ void DestroyForms() {
   Form2 = nullptr;
   delete Form1;
   Form1 = nullptr;
+  vcl::OnEndRequest = nullptr;
+  SetEndRequested(false);
+}
+
+void RequestEnd() {
+  if (EndRequested()) return;
+  SetEndRequested(true);
+  vcl::EndModalLoops();
+  if (Form1 != nullptr) Form1->Close();
 }
 
 }  // namespace zorvel::ui

@@ -24,6 +24,14 @@ void CreateForms();
 // Destroys the three windows (the end of the program, or of a test).
 void DestroyForms();
 
+// A request to end the program (a signal, a logout, the console's Ctrl+C):
+// the running operation stops at its next step (EndRequested()), every open
+// box, the folder dialog and the settings and version windows are dismissed
+// without an answer, and the main window closes, saving the settings; the
+// program ends when the running handler returns. Further requests change
+// nothing (the toolkit ends the program at once on a second signal).
+void RequestEnd();
+
 }  // namespace zorvel::ui
 
 // The three windows, valid from their creation to DestroyForms().

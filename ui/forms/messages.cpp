@@ -1,9 +1,11 @@
 #include "ui/forms/messages.h"
 
+#include <cstdio>
 #include <new>
 
 #include "core/platform.h"
 #include "core/text.h"
+#include "ui/forms/yield.h"
 #include "ui/vcl/forms.h"
 
 namespace zorvel::ui {
@@ -16,6 +18,22 @@ vcl::MessageRequest Request(std::string_view caption, std::string_view text, Box
   request.text = text;
   request.icon = icon;
   return request;
+}
+
+// Shows `request` unless the program is to end. A box shown or asked for
+// once the end was requested goes to the standard error instead (a terminal,
+// the session's log), and a question counts as dismissed, never as Yes: the
+// box may have been closed by EndModalLoops(), whatever it returned then.
+int Show(const vcl::MessageRequest& request) {
+  if (!EndRequested()) {
+    const int answer = vcl::CurrentDialogs().ShowMessage(request);
+    if (!EndRequested()) return answer;
+  }
+  std::string line = request.caption + ": " + request.text + "\n";
+  if (!request.details.empty()) line += request.details + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  if (request.yes_to_all) return kIdAbort;
+  return request.yes_no ? kIdCancel : kIdOk;
 }
 
 int running_handlers = 0;
@@ -43,24 +61,24 @@ int ProgramMessageBox(std::string_view text, unsigned flags) {
     default:
       break;
   }
-  return vcl::CurrentDialogs().ShowMessage(request);
+  return Show(request);
 }
 
 int DeletionQuestion(std::string_view text) {
   vcl::MessageRequest request = Request(kProgramCaption, text, BoxIcon::kQuestion);
   request.yes_no = true;
   request.yes_to_all = true;
-  return vcl::CurrentDialogs().ShowMessage(request);
+  return Show(request);
 }
 
 void ProgramInformationWithDetails(std::string_view text, std::string_view details) {
   vcl::MessageRequest request = Request(kProgramCaption, text, BoxIcon::kInformation);
   request.details = details;
-  vcl::CurrentDialogs().ShowMessage(request);
+  Show(request);
 }
 
 void ShowPlainMessage(std::string_view text) {
-  vcl::CurrentDialogs().ShowMessage(Request(kApplicationTitle, text, BoxIcon::kNone));
+  Show(Request(kApplicationTitle, text, BoxIcon::kNone));
 }
 
 void ShowSystemError(long native) { ShowPlainMessage(SystemErrorText(native)); }
@@ -74,8 +92,7 @@ void ShowSystemError(long native, std::string_view path) {
 }
 
 void ShowGeneralError(const std::string& message) {
-  vcl::CurrentDialogs().ShowMessage(
-      Request(kApplicationTitle, WithReportPeriod(message), BoxIcon::kStop));
+  Show(Request(kApplicationTitle, WithReportPeriod(message), BoxIcon::kStop));
 }
 
 void EnterHandler() { ++running_handlers; }

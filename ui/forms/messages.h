@@ -36,6 +36,11 @@ inline constexpr unsigned kMbStop = 0x10;         // OK, stop (general error rep
 
 // The program's message box: caption "Zorvel", the form of `flags`. Returns
 // kIdOk, or for the question kIdYes, kIdNo or kIdCancel (dismissed).
+//
+// Once the program is to end (EndRequested(), ui/forms/yield.h), no box of
+// this file is shown any more: its text goes to the standard error, and a
+// question returns kIdCancel (the deletion question kIdAbort), also when it
+// was open at the request.
 int ProgramMessageBox(std::string_view text, unsigned flags);
 inline int ProgramMessageBox(const char* text, unsigned flags) {
   return ProgramMessageBox(std::string_view(text), flags);

@@ -18,6 +18,8 @@ std::optional<Clock::time_point> last_yield;
 constexpr int kStepsPerClockRead = 64;
 int steps_since_clock_read = 0;
 
+bool end_requested = false;
+
 }  // namespace
 
 bool YieldDue(int steps) {
@@ -42,5 +44,9 @@ void Yield(int steps) {
 }
 
 void SetYieldIntervalMs(int ms) { yield_interval_ms = ms; }
+
+bool EndRequested() { return end_requested; }
+
+void SetEndRequested(bool requested) { end_requested = requested; }
 
 }  // namespace zorvel::ui

@@ -1,5 +1,6 @@
 // The yield of long loops: every step of a loop calls Yield(), so the
-// windows stay live and a cancel acts within a frame.
+// windows stay live and a cancel acts within a frame. Also the program's
+// "end requested" state, which every poll after a yield obeys.
 #pragma once
 
 namespace zorvel::ui {
@@ -19,5 +20,14 @@ bool YieldDue(int steps = 1);
 // processed in between, so nothing the loop reads changes under it.
 int StepsBeforeYield();
 void SetYieldIntervalMs(int ms);
+
+// True once the system or the user asked the program to end (a signal, a
+// logout, the console's Ctrl+C): every poll of a long loop then reads a
+// cancel that is never consumed, so a walk ends at every level and a
+// deletion stops as at "中止"; every box is dismissed without an answer.
+// Set by RequestEnd() (ui/forms/app.h); cleared when the windows are made or
+// destroyed.
+bool EndRequested();
+void SetEndRequested(bool requested);
 
 }  // namespace zorvel::ui

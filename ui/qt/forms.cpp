@@ -124,6 +124,22 @@ void ProcessMessages() { QCoreApplication::processEvents(); }
 
 void Terminate() { QCoreApplication::exit(0); }
 
+void EndModalLoops() {
+  // A hidden window leaves the modal stack, so the next one comes up; the
+  // bound only guards against a window that refuses to hide.
+  for (int i = 0; i < 64; ++i) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) return;
+    // done() skips the close event, which a box without an escape button
+    // ignores and a form hands to its OnClose.
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+      dialog->done(QDialog::Rejected);
+    } else {
+      modal->hide();
+    }
+  }
+}
+
 std::string FileNameText(std::string_view name) { return FromQt(ui::Decoded(name)); }
 std::string FileNameOfText(std::string_view text) { return ui::Encoded(ToQt(text)); }
 

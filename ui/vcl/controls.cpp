@@ -1,10 +1,15 @@
 // What every toolkit shares: a control's place among its parent's children
-// and the order in which a parent destroys them.
+// and the order in which a parent destroys them; the handler of a request to
+// end.
 #include "ui/vcl/controls.h"
 
 #include <algorithm>
 
+#include "ui/vcl/forms.h"
+
 namespace zorvel::vcl {
+
+TNotifyEvent OnEndRequest;
 
 TControl::TControl(TWinControl* parent, Native* native) : parent_(parent), native_(native) {
   if (parent_ != nullptr) parent_->children_.push_back(this);

@@ -19,6 +19,10 @@ enum class TBorderStyle {
   bsSizeable,
 };
 
+// What a form's close handler leaves the close to do: caNone keeps the form
+// open; caHide lets it close (the main window's close ends the program).
+enum class TCloseAction { caNone, caHide };
+
 // A top-level window, created hidden, in the windows' font.
 //
 // In every form Enter (either key) clicks the push button that has the
@@ -79,6 +83,18 @@ void ProcessMessages();
 // Ends the program's message loop: the program ends once the handler that
 // is running returns.
 void Terminate();
+
+// Ends every modal loop that runs: the message boxes, the folder dialog and
+// the forms shown by ShowModal() are closed, topmost first, as their close
+// box would close them; each call that showed one returns once the handler
+// running now has returned to it. What such a box returns is no answer of
+// the user's, and the window logic never reads it as one.
+void EndModalLoops();
+
+// What the program does when the system asks it to end (on Windows, the
+// session ending): set by the window logic, run by the toolkit, which
+// otherwise closes the form whose OnClose is set.
+extern TNotifyEvent OnEndRequest;
 
 // A name of the file system, as the platform layer gives it (core/), made
 // text to show (UTF-8): on Linux its bytes decoded with the locale's

@@ -198,14 +198,22 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lp
         return 0;
       }
       break;
+    case WM_QUERYENDSESSION:
     case WM_ENDSESSION:
       // The session ends (a logout, a shutdown) and the program with it once
-      // this returns: the form that decides its own closing (the main window,
-      // which saves the settings) closes as by its close box.
-      if (wparam != FALSE && self != nullptr && self->native()->kind == NativeKind::kForm &&
-          static_cast<TForm*>(self)->OnClose) {
-        static_cast<TForm*>(self)->Close();
-        return 0;
+      // this returns: the program is asked to end (its running operation
+      // stops, the settings are saved), or else the form that decides its
+      // own closing (the main window) closes as by its close box. The
+      // question is answered yes: the program never holds the session up.
+      if ((message == WM_QUERYENDSESSION || wparam != FALSE) && self != nullptr &&
+          self->native()->kind == NativeKind::kForm && static_cast<TForm*>(self)->OnClose) {
+        if (OnEndRequest) {
+          const TNotifyEvent request = OnEndRequest;
+          request();
+        } else {
+          static_cast<TForm*>(self)->Close();
+        }
+        return message == WM_QUERYENDSESSION ? TRUE : 0;
       }
       break;
     case WM_GETMINMAXINFO:

@@ -1,6 +1,7 @@
 // Forms as top-level windows of the container class, their modal loop, and
 // the keys every form shares.
 #include <algorithm>
+#include <string_view>
 
 #include "ui/win32/native.h"
 
@@ -284,6 +285,34 @@ void RunMessageLoop() {
 void Terminate() {
   terminated = true;
   ::PostQuitMessage(0);
+}
+
+void EndModalLoops() {
+  std::vector<HWND> windows;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM list) -> BOOL {
+        if (::IsWindowVisible(hwnd)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&windows));
+  for (HWND hwnd : windows) {
+    wchar_t name[8] = {};
+    ::GetClassNameW(hwnd, name, 8);
+    // The system's dialogs (message box, task dialog, folder dialog) run
+    // their own loops on this thread: ended as Cancel ends them.
+    if (std::wstring_view(name) == L"#32770") {
+      ::EndDialog(hwnd, IDCANCEL);
+      continue;
+    }
+    TControl* control = win32::ControlOf(hwnd);
+    if (control != nullptr && control->native()->kind == NativeKind::kForm &&
+        control->native()->modal_running) {
+      control->native()->visible = false;
+      // Wakes its loop, which waits for a message.
+      ::PostMessageW(hwnd, WM_NULL, 0, 0);
+    }
+  }
 }
 
 int TitleBarTextWidth(std::string_view text) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/command_line.h"
+#include "core/platform.h"
 #include "ui/forms/Unit1.h"
 #include "ui/forms/app.h"
 #include "ui/forms/messages.h"
@@ -74,6 +75,33 @@ std::string LocaleDecimalSymbol() {
   return Utf8(symbol, static_cast<std::size_t>(units - 1));
 }
 
+// The window that receives the console's requests to end, posted from the
+// console's thread; a message-only window, so that the loops of open boxes
+// deliver them too.
+HWND end_request_window = nullptr;
+constexpr UINT kEndRequestMessage = WM_APP + 1;
+
+LRESULT CALLBACK EndRequestProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == kEndRequestMessage) {
+    zorvel::ui::RequestEnd();
+    return 0;
+  }
+  return ::DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+void WatchEndRequests() {
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = EndRequestProc;
+  window_class.hInstance = ::GetModuleHandleW(nullptr);
+  window_class.lpszClassName = L"ZorvelEndRequest";
+  ::RegisterClassW(&window_class);
+  end_request_window = ::CreateWindowExW(0, window_class.lpszClassName, L"", 0, 0, 0, 0, 0,
+                                         HWND_MESSAGE, nullptr, window_class.hInstance, nullptr);
+  if (end_request_window == nullptr) return;
+  zorvel::WatchConsoleRequests(
+      [] { ::PostMessageW(end_request_window, kEndRequestMessage, 0, 0); });
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -98,6 +126,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   try {
     zorvel::ui::SetDecimalSymbol(LocaleDecimalSymbol());
     zorvel::ui::CreateForms();
+    // From here on, a request to end (the console's Ctrl+C or its close; the
+    // session's end comes to the main window) stops what the program does,
+    // saves the settings and ends it.
+    WatchEndRequests();
     Form1->Show();
     zorvel::vcl::win32::RunMessageLoop();
   } catch (...) {
