@@ -141,7 +141,7 @@ TEST(MessageBoxes, FitTheWorkAreaAndShowTheFileNameOfAnyPathLength) {
       },
   };
   // The 4.3 MB one is a path this system can hold (far beyond PATH_MAX).
-  const qsizetype lengths[] = {60, 1000, 100000, 4300000};
+  const qsizetype lengths[] = {60, 1000, 50000, 4300000};
   for (const qsizetype length : lengths) {
     const QString path = LongPath(length);
     for (std::size_t form = 0; form < std::size(forms); ++form) {
@@ -160,7 +160,19 @@ TEST(MessageBoxes, FitTheWorkAreaAndShowTheFileNameOfAnyPathLength) {
         } else {
           EXPECT_TRUE(shown.contains(QChar(0x2026)));
           EXPECT_LT(shown.size(), 20000);
-          EXPECT_TRUE(box->detailedText().startsWith(question + path));
+          // The details hold the whole of any path this system's calls take,
+          // and the beginning and end of a longer text (Ctrl+C copies it all).
+          QString details = box->detailedText();
+          // The details given come after the whole text.
+          if (form == 4) {
+            EXPECT_TRUE(details.endsWith(QStringLiteral("\n\nd")));
+            details.chop(3);
+          }
+          EXPECT_TRUE(details.startsWith(question + path.left(30000)));
+          EXPECT_TRUE(details.endsWith(name));
+          if (length <= 50000) {
+            EXPECT_EQ(details, question + path);
+          }
         }
         for (QAbstractButton* button : box->buttons()) {
           if (button->isVisible()) {
