@@ -1,11 +1,17 @@
 #include "ui/messages.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 #include <new>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/platform.h"
@@ -16,48 +22,208 @@ namespace zorvel::ui {
 
 namespace {
 
+// U+200B: a break opportunity that shows nothing.
+constexpr char16_t kBreakMark = 0x200B;
+
+bool IsSeparator(QChar c) { return c == u'/' || c == u'\\'; }
+
+// `text` with a break opportunity after each path separator, so that a path
+// wraps there; in a run of characters without one that is longer than
+// `longest_run`, after every character, so that nothing is wider than a line.
+QString WithBreakMarks(const QString& text, qsizetype longest_run) {
+  QString marked;
+  marked.reserve(text.size() + text.size() / 4);
+  qsizetype run_start = 0;  // in `text`
+  auto close_run = [&](qsizetype end) {
+    const QStringView run = QStringView(text).mid(run_start, end - run_start);
+    if (run.size() <= longest_run) {
+      marked.append(run);
+      return;
+    }
+    for (qsizetype i = 0; i < run.size(); ++i) {
+      marked.append(run[i]);
+      if (!run[i].isHighSurrogate() && i + 1 < run.size()) marked.append(QChar(kBreakMark));
+    }
+  };
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (IsSeparator(c) || c.isSpace()) {
+      close_run(i);
+      marked.append(c);
+      if (IsSeparator(c)) marked.append(QChar(kBreakMark));
+      run_start = i + 1;
+    }
+  }
+  close_run(text.size());
+  return marked;
+}
+
+QMessageBox::Icon BoxIconOf(BoxIcon icon) {
+  switch (icon) {
+    case BoxIcon::kWarning:
+      return QMessageBox::Warning;
+    case BoxIcon::kQuestion:
+      return QMessageBox::Question;
+    case BoxIcon::kInformation:
+      return QMessageBox::Information;
+    case BoxIcon::kStop:
+      return QMessageBox::Critical;
+    case BoxIcon::kNone:
+      break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+// The program's boxes: a QMessageBox that fits the work area of its screen
+// (a text too long for it shows its beginning and end, the whole in the
+// details), stands centred over the window that was active when it was asked
+// for, and copies its whole text with Ctrl+C.
+class FittedMessageBox : public QMessageBox {
+ public:
+  explicit FittedMessageBox(const MessageRequest& request)
+      : request_(request), whole_(qt::FromQt(request.text)), over_(QApplication::activeWindow()) {
+    const QScreen* screen = over_ != nullptr ? over_->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) work_ = screen->availableGeometry();
+    if (work_.isEmpty()) work_ = QRect(0, 0, 800, 600);
+    const QFontMetrics metrics(font());
+    // The width QMessageBox allows its text, and the characters that surely
+    // fit in it: as many as the widest of them, a full-width one, allows.
+    const int line_width = std::max(200, std::min(work_.width() - 480, 1000));
+    const int widest = std::max(
+        {metrics.horizontalAdvance(QChar(u'W')), metrics.horizontalAdvance(QChar(u'\u6F22')), 1});
+    longest_run_ = std::max(8, std::min(work_.width() / 2, 500) * 4 / 5 / widest);
+    // A first guess at the characters that fit; showEvent corrects it.
+    const int lines = std::max(4, work_.height() * 3 / 5 / std::max(1, metrics.lineSpacing()));
+    budget_ = std::min<std::size_t>(
+        kMostShown,
+        static_cast<std::size_t>(lines) *
+            static_cast<std::size_t>(line_width / std::max(1, metrics.averageCharWidth())));
+    setWindowTitle(request.caption);
+    setTextFormat(Qt::PlainText);
+    setWindowModality(Qt::ApplicationModal);
+    setIcon(BoxIconOf(request.icon));
+  }
+
+  // Sets the text; after the buttons, so that a details button comes after
+  // them.
+  void Prepare() { ShowText(); }
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);  // sizes the box to its text
+    // Fewer characters until the box fits: each try lays out a bounded text.
+    for (int tries = 0; tries < 8 && budget_ > kFewestShown && !Fits(); ++tries) {
+      const double tall = static_cast<double>(height()) / std::max(1, work_.height() * 9 / 10);
+      const double wide = static_cast<double>(width()) / std::max(1, work_.width());
+      const double over = std::max({tall, wide, 1.25});
+      budget_ = std::max(
+          kFewestShown,
+          static_cast<std::size_t>(static_cast<double>(vcl::CharacterCount(shown_)) / over));
+      ShowText();
+    }
+    Place();
+  }
+
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event == QKeySequence::Copy) {
+      vcl::MessageRequest copied;
+      copied.caption = qt::FromQt(request_.caption);
+      copied.text = whole_;
+      copied.yes_no = request_.yes_no;
+      copied.yes_to_all = request_.yes_to_all;
+      copied.details = qt::FromQt(request_.details);
+      QGuiApplication::clipboard()->setText(qt::ToQt(vcl::ClipboardText(copied)));
+      event->accept();
+      return;
+    }
+    QMessageBox::keyPressEvent(event);
+  }
+
+ private:
+  // No box lays out more characters than this; none elides below that.
+  static constexpr std::size_t kMostShown = 20000;
+  static constexpr std::size_t kFewestShown = 120;
+  // The details show at most this many characters of a longer text (Ctrl+C
+  // still copies it whole): a text edit lays out all it holds.
+  static constexpr std::size_t kMostDetails = 100000;
+
+  bool Fits() const { return height() <= work_.height() * 9 / 10 && width() <= work_.width(); }
+
+  void ShowText() {
+    shown_ = vcl::ElideMiddle(whole_, budget_);
+    const QString shown = qt::ToQt(shown_);
+    const QString marked = WithBreakMarks(shown, longest_run_);
+    // A selection of the shown text would copy the marks and the ellipsis,
+    // not the path: the whole text is copied with Ctrl+C.
+    if (marked != request_.text) setTextInteractionFlags(Qt::NoTextInteraction);
+    setText(marked);
+    if (shown_.size() != whole_.size() && !elided_) {
+      // The whole text, to scroll through and copy, before any details given.
+      elided_ = true;
+      QString details = qt::ToQt(vcl::ElideMiddle(whole_, kMostDetails));
+      if (!request_.details.isEmpty()) details += QStringLiteral("\n\n") + request_.details;
+      setDetailedText(details);
+    }
+  }
+
+  // Centred over the window active when the box was asked for (else on the
+  // work area), and wholly inside the work area.
+  void Place() {
+    const QRect frame = frameGeometry();
+    const QPoint centre = over_ != nullptr ? over_->frameGeometry().center() : work_.center();
+    int x = centre.x() - frame.width() / 2;
+    int y = centre.y() - frame.height() / 2;
+    x = std::max(work_.left(), std::min(x, work_.right() + 1 - frame.width()));
+    y = std::max(work_.top(), std::min(y, work_.bottom() + 1 - frame.height()));
+    move(x, y);
+  }
+
+  const MessageRequest& request_;
+  std::string whole_;
+  QPointer<QWidget> over_;
+  QRect work_;
+  std::size_t budget_ = kMostShown;
+  qsizetype longest_run_ = 40;
+  std::string shown_;
+  bool elided_ = false;
+};
+
 class RealDialogs : public Dialogs {
  public:
   int ShowMessage(const MessageRequest& request) override {
-    QMessageBox box;
-    box.setWindowTitle(request.caption);
-    box.setText(request.text);
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::ApplicationModal);
-    switch (request.icon) {
-      case BoxIcon::kNone:
-        box.setIcon(QMessageBox::NoIcon);
-        break;
-      case BoxIcon::kWarning:
-        box.setIcon(QMessageBox::Warning);
-        break;
-      case BoxIcon::kQuestion:
-        box.setIcon(QMessageBox::Question);
-        break;
-      case BoxIcon::kInformation:
-        box.setIcon(QMessageBox::Information);
-        break;
-      case BoxIcon::kStop:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    }
+    FittedMessageBox box(request);
     QPushButton* yes_to_all = nullptr;
     QPushButton* stop = nullptr;
-    if (request.yes_no) {
+    QAbstractButton* yes = nullptr;
+    QAbstractButton* no = nullptr;
+    if (request.yes_no && request.yes_to_all) {
+      // The four answers in one group, so that they stand in this order on
+      // every desktop's button layout: Yes, No, Yes to all, Stop.
+      vcl::MessageRequest layer_request;
+      layer_request.yes_no = true;
+      layer_request.yes_to_all = true;
+      std::vector<QPushButton*> buttons;
+      for (const vcl::BoxButton& button : vcl::BoxButtons(layer_request)) {
+        buttons.push_back(
+            box.addButton(QString::fromUtf8(button.caption), QMessageBox::ActionRole));
+      }
+      yes = buttons[0];
+      no = buttons[1];
+      yes_to_all = buttons[2];
+      stop = buttons[3];
+      box.setDefaultButton(buttons[0]);
+      // Escape and the close box skip this one file.
+      box.setEscapeButton(no);
+    } else if (request.yes_no) {
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
       box.setDefaultButton(QMessageBox::Yes);
-      if (request.yes_to_all) {
-        yes_to_all = box.addButton(QString::fromUtf8("すべてはい"), QMessageBox::YesRole);
-        stop = box.addButton(QString::fromUtf8("中止"), QMessageBox::RejectRole);
-        // Escape and the close box skip this one file.
-        box.setEscapeButton(QMessageBox::No);
-      } else {
-        // Escape and the close box dismiss the question without answering
-        // it; they must never count as No, which may discard the settings.
-        QPushButton* dismiss = box.addButton(QMessageBox::Cancel);
-        dismiss->hide();
-        box.setEscapeButton(dismiss);
-      }
+      yes = box.button(QMessageBox::Yes);
+      no = box.button(QMessageBox::No);
+      // Escape and the close box dismiss the question without answering
+      // it; they must never count as No, which may discard the settings.
+      QPushButton* dismiss = box.addButton(QMessageBox::Cancel);
+      dismiss->hide();
+      box.setEscapeButton(dismiss);
     } else {
       box.setStandardButtons(QMessageBox::Ok);
     }
@@ -68,14 +234,17 @@ class RealDialogs : public Dialogs {
             QStringLiteral("QLabel{max-width:%1px;}").arg(screen->geometry().width() / 2));
       }
     }
-    if (!request.details.isEmpty()) box.setDetailedText(request.details);
+    box.Prepare();
+    if (!request.details.isEmpty() && box.detailedText().isEmpty()) {
+      box.setDetailedText(request.details);
+    }
     box.exec();
     if (!request.yes_no) return kIdOk;
     const QAbstractButton* answer = box.clickedButton();
     if (answer != nullptr && answer == yes_to_all) return kIdYesToAll;
     if (answer != nullptr && answer == stop) return kIdAbort;
-    if (answer != nullptr && answer == box.button(QMessageBox::Yes)) return kIdYes;
-    if (answer != nullptr && answer == box.button(QMessageBox::No)) return kIdNo;
+    if (answer != nullptr && answer == yes) return kIdYes;
+    if (answer != nullptr && answer == no) return kIdNo;
     return kIdCancel;
   }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zorvel::vcl {
 
@@ -65,5 +66,44 @@ void SetDialogs(Dialogs* dialogs);
 // The toolkit's real message boxes and folder dialog (defined by the
 // toolkit).
 Dialogs& NativeDialogs();
+
+// What the real boxes share, whatever draws them.
+//
+// A box fits the screen's work area: a text too long for it shows its
+// beginning and its end with kEllipsis between, and the whole text stays
+// available (the box's scrollable details, and Ctrl+C). Never more than a
+// bounded part of a text is laid out, so a box of a text of megabytes comes
+// up as fast as any other.
+
+// The mark that stands for the part of a text left out ("…").
+inline constexpr char kEllipsis[] = "\u2026";
+
+// `text` (UTF-8) when it has at most `max_chars` characters (code points);
+// otherwise its first and last characters, as many as `max_chars` allows with
+// kEllipsis between: a little more of the end than of the beginning, so the
+// file name at the end of a path shows. Never cuts a character in two; an
+// invalid byte counts as one character.
+std::string ElideMiddle(std::string_view text, std::size_t max_chars);
+
+// The number of characters of `text` as ElideMiddle counts them.
+std::size_t CharacterCount(std::string_view text);
+
+// A button of a box: its caption with its access key marked by "&", and the
+// answer it gives.
+struct BoxButton {
+  const char* caption;
+  int answer;
+};
+
+// The buttons of `request` in the order they stand, left to right: one OK;
+// "はい" and "いいえ"; or, with yes_to_all, "はい", "いいえ", "すべてはい"
+// and "中止", the answer for all never first. Each has an access key (the
+// letter in brackets after the caption, as the system's own buttons have).
+std::vector<BoxButton> BoxButtons(const MessageRequest& request);
+
+// What Ctrl+C in a box puts on the clipboard: the caption, the whole text
+// (never the shown, elided one), the buttons' captions without access keys and
+// the details, in the lines of dashes the system's own boxes copy.
+std::string ClipboardText(const MessageRequest& request);
 
 }  // namespace zorvel::vcl
