@@ -116,6 +116,12 @@ HFONT JapaneseFont(const wchar_t* face, bool bold, BYTE pitch, int dpi);
 // at the DPI of the window `hwnd`.
 HFONT WindowFont(bool bold, HWND hwnd);
 
+// Makes the windows' font ask for `face` instead, for the controls made from
+// then on, and returns the face asked for until now. For tests: the layout
+// must hold in whatever font the system gives for the designed one (a wider
+// one where that font is missing).
+std::wstring SetWindowFontFace(std::wstring face);
+
 // The form takes the dots per inch `dpi` (WM_DPICHANGED): every control it
 // holds is placed and sized again from its designed bounds, in fonts of the
 // new size, and the form takes `suggested` (screen pixels), the system's
