@@ -1,5 +1,6 @@
 // The program's windows as the screen shows them on Win32: after any resize
-// each control looks as a full repaint draws it.
+// each control looks as a full repaint draws it, and in a font wider than
+// the designed one no caption runs into the control after it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -155,6 +156,91 @@ TEST_F(MainWindowWin32Test, EveryControlIsPaintedWholeAfterEachResize) {
     act();
     Settle();
     EXPECT_EQ(UnlikeAFullRepaint(), std::vector<std::string>{});
+  }
+}
+
+// Where the designed font is missing the system draws the windows in
+// another, often wider one (here a Japanese font whose kana are all full
+// width). The captions are measured in it and push the controls after them.
+class WideFontWin32Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    designed_face_ = vcl::win32::SetWindowFontFace(L"Noto Sans CJK JP");
+    test::CreateWindows(settings_dir.Join("zorvel"));
+    Form1->Show();
+    Settle();
+  }
+  void TearDown() override {
+    test::DestroyWindows();
+    vcl::win32::SetWindowFontFace(designed_face_);
+  }
+
+  test::TempDir settings_dir;
+  test::ScriptedVclDialogs dialogs;
+
+ private:
+  std::wstring designed_face_;
+};
+
+TEST_F(WideFontWin32Test, TheMainWindowsCaptionsPushTheControlsAfterThem) {
+  // The font is wider than the designed room indeed: "ファイルリスト" reaches
+  // past where the check box was designed.
+  const vcl::TBounds list_caption = Form1->Label1->Bounds();
+  ASSERT_GT(list_caption.left + list_caption.width, 88 - 4);
+
+  const struct {
+    const vcl::TControl* caption;
+    const vcl::TControl* after;
+  } rows[] = {
+      {Form1->Label6, Form1->Edit1},
+      {Form1->Label1, Form1->CheckBox1},
+      {Form1->Label2, Form1->Edit2},
+      {Form1->Label3, Form1->Label_FileSize},
+      {Form1->Label_FileSize, Form1->Label4},
+      {Form1->Label4, Form1->Label_CreateDate},
+      {Form1->Label_CreateDate, Form1->Label5},
+      {Form1->Label5, Form1->Label_UpdateDate},
+  };
+  for (const auto& [caption, after] : rows) {
+    SCOPED_TRACE(after->Name());
+    const vcl::TBounds c = caption->Bounds();
+    EXPECT_LT(c.left + c.width, after->Bounds().left);
+  }
+  // The boxes keep their right edges; the count line keeps room for itself.
+  const vcl::TBounds folder = Form1->Edit1->Bounds();
+  const vcl::TBounds content = Form1->Edit2->Bounds();
+  EXPECT_EQ(folder.left + folder.width, 497);
+  EXPECT_EQ(content.left + content.width, 553);
+  EXPECT_GT(content.width, 400);
+}
+
+// ".jpeg" must not read ".jpe", nor ".midi" ".mid": every item of the
+// settings window's lists fits the list's room in the font it is drawn in.
+TEST_F(WideFontWin32Test, TheSettingsListsShowEveryItemWhole) {
+  for (const vcl::TListBox* list : {Form2->ListBox1, Form2->ListBox2, Form2->ListBox3}) {
+    SCOPED_TRACE(list->Name());
+    const HWND hwnd = list->native()->hwnd;
+    RECT client;
+    ::GetClientRect(hwnd, &client);
+    const HDC dc = ::GetDC(hwnd);
+    const HGDIOBJ old =
+        ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+    ASSERT_GT(list->Count(), 0);
+    for (int i = 0; i < list->Count(); ++i) {
+      const std::wstring item = vcl::win32::Wide(list->Item(i));
+      SIZE size{};
+      ::GetTextExtentPoint32W(dc, item.c_str(), static_cast<int>(item.size()), &size);
+      // The list draws its items a pixel or two in from its edge.
+      EXPECT_LE(size.cx + 2, client.right) << list->Item(i);
+    }
+    ::SelectObject(dc, old);
+    ::ReleaseDC(hwnd, dc);
+    // What stands right of the list stays clear of it.
+    const vcl::TBounds b = list->Bounds();
+    for (const vcl::TControl* control : list->Parent()->Controls()) {
+      if (control == list) continue;
+      EXPECT_GT(control->Bounds().left, b.left + b.width) << control->Name();
+    }
   }
 }
 

@@ -375,6 +375,44 @@ void PlaceFollowers(TControl* control) {
   }
 }
 
+void FitListBox(TControl* list) {
+  TControl::Native* n = list->native();
+  const HWND hwnd = n->hwnd;
+  const int count = static_cast<int>(::SendMessageW(hwnd, LB_GETCOUNT, 0, 0));
+  const HDC dc = ::GetDC(hwnd);
+  const HGDIOBJ old =
+      ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+  int widest = 0;
+  std::wstring text;
+  for (int i = 0; i < count; ++i) {
+    const LRESULT length = ::SendMessageW(hwnd, LB_GETTEXTLEN, i, 0);
+    if (length == LB_ERR) continue;
+    text.assign(static_cast<std::size_t>(length) + 1, L'\0');
+    const LRESULT got = ::SendMessageW(hwnd, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+    SIZE size{};
+    if (got != LB_ERR) ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(got), &size);
+    widest = std::max<int>(widest, size.cx);
+  }
+  ::SelectObject(dc, old);
+  ::ReleaseDC(hwnd, dc);
+  // The list draws its items a pixel or two in from its edge; its frame and
+  // its scroll bar (while the items overflow) take the rest.
+  RECT outer;
+  ::GetWindowRect(hwnd, &outer);
+  const int edge = ::GetSystemMetrics(SM_CXEDGE);
+  const int item_height = static_cast<int>(::SendMessageW(hwnd, LB_GETITEMHEIGHT, 0, 0));
+  const bool scrolls = item_height > 0 && count * item_height > outer.bottom - outer.top - 2 * edge;
+  const int needed = widest + 2 + 2 * edge + (scrolls ? ::GetSystemMetrics(SM_CXVSCROLL) : 0);
+  const int dpi = DpiOf(hwnd);
+  // In designed pixels, rounded up: a pixel short cuts the last letter.
+  const int designed_needed = (needed * 96 + dpi - 1) / dpi;
+  const int width = std::max(n->placed_width, count == 0 ? 0 : designed_needed);
+  const TBounds b = list->Bounds();
+  if (width == b.width) return;
+  PlaceWindow(list, {b.left, b.top, width, b.height}, SWP_NOMOVE);
+  PlaceFollowers(list);
+}
+
 void ApplyAnchors(TWinControl* container) {
   RECT pixels;
   ::GetClientRect(container->native()->hwnd, &pixels);
@@ -427,6 +465,7 @@ void ChangeDpi(TForm* form, int dpi, const RECT& suggested) {
                    FALSE);
     PlaceWindow(control, designed[i], 0);
     if (n->kind == NativeKind::kLabel) FitLabel(control, designed[i].width, designed[i].height);
+    if (n->kind == NativeKind::kListBox) FitListBox(control);
     if (n->kind == NativeKind::kFileList && n->extent > 0) {
       n->extent = ::MulDiv(n->extent, dpi, old_dpi);
       ::SendMessageW(n->hwnd, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(n->extent, 0));
@@ -475,8 +514,10 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     const TBounds lead = native_->leader->Bounds();
     left = std::max(left, lead.left + lead.width + native_->follow_gap);
   }
+  native_->placed_width = width;
   win32::PlaceWindow(this, {left, top, width, height}, 0);
   if (native_->kind == NativeKind::kLabel) win32::FitLabel(this, width, height);
+  if (native_->kind == NativeKind::kListBox) win32::FitListBox(this);
   win32::PlaceFollowers(this);
 }
 
@@ -663,10 +704,18 @@ std::string TListBox::Item(int index) const {
 void TListBox::Add(std::string_view item) {
   const std::wstring wide = Wide(item);
   ::SendMessageW(native()->hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+  win32::FitListBox(this);
 }
 
-void TListBox::Delete(int index) { ::SendMessageW(native()->hwnd, LB_DELETESTRING, index, 0); }
-void TListBox::Clear() { ::SendMessageW(native()->hwnd, LB_RESETCONTENT, 0, 0); }
+void TListBox::Delete(int index) {
+  ::SendMessageW(native()->hwnd, LB_DELETESTRING, index, 0);
+  win32::FitListBox(this);
+}
+
+void TListBox::Clear() {
+  ::SendMessageW(native()->hwnd, LB_RESETCONTENT, 0, 0);
+  win32::FitListBox(this);
+}
 
 bool TListBox::MultiSelect() const { return native()->multi_select; }
 
@@ -699,6 +748,7 @@ void TListBox::SetMultiSelect(bool multi) {
   native()->multi_select = multi;
   for (const std::wstring& item : items)
     ::SendMessageW(created, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+  win32::FitListBox(this);
 }
 
 bool TListBox::Selected(int index) const {
