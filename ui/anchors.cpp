@@ -1,6 +1,7 @@
 #include "ui/anchors.h"
 
 #include <QEvent>
+#include <algorithm>
 
 namespace zorvel::ui {
 
@@ -16,7 +17,7 @@ void AnchorLayout::Add(QWidget* control, QRect design, unsigned anchors) {
 }
 
 void AnchorLayout::Follow(QWidget* control, QWidget* before, int gap) {
-  follow_.push_back(FollowRule{control, before, gap});
+  follow_.push_back(FollowRule{control, before, gap, control->x()});
   control->installEventFilter(this);
   before->installEventFilter(this);
   Apply();
@@ -48,10 +49,35 @@ void AnchorLayout::Apply() {
     item.control->setGeometry(r);
   }
   for (const FollowRule& rule : follow_) {
-    const int least = rule.before->geometry().right() + 1 + rule.gap;
-    if (rule.control->x() < least) rule.control->move(least, rule.control->y());
+    QRect r = rule.control->geometry();
+    // Its own place: an added control's was set above from its anchors; any
+    // other keeps the place it had when the rule was made, so it comes back
+    // there when `before` narrows again.
+    const int own = Added(rule.control) ? r.left() : rule.placed_left;
+    const int left = std::max(own, rule.before->geometry().right() + 1 + rule.gap);
+    if (left == r.left()) continue;
+    // A control anchored to both sides keeps its right edge: pushed, it
+    // gives up width rather than run under what stands right of it.
+    if (StretchesAcross(rule.control)) {
+      r.setLeft(std::min(left, r.right() + 1));
+    } else {
+      r.moveLeft(left);
+    }
+    rule.control->setGeometry(r);
   }
   applying_ = false;
+}
+
+bool AnchorLayout::Added(const QWidget* control) const {
+  return std::any_of(items_.begin(), items_.end(),
+                     [control](const Item& item) { return item.control == control; });
+}
+
+bool AnchorLayout::StretchesAcross(const QWidget* control) const {
+  for (const Item& item : items_) {
+    if (item.control == control) return (item.anchors & (kLeft | kRight)) == (kLeft | kRight);
+  }
+  return false;
 }
 
 bool AnchorLayout::eventFilter(QObject* watched, QEvent* event) {

@@ -25,7 +25,8 @@ class AnchorLayout : public QObject {
 
   // `control` keeps at least `gap` pixels to the right of `before` (both
   // added): when `before` grows into that room (a longer text), `control`
-  // moves right, and so, in turn, does what follows it. Rules apply in the
+  // moves right, and so, in turn, does what follows it; one anchored to both
+  // sides keeps its right edge and narrows instead. Rules apply in the
   // order given, after the anchors, also whenever one of the two resizes.
   void Follow(QWidget* control, QWidget* before, int gap);
 
@@ -36,6 +37,11 @@ class AnchorLayout : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Whether `control` was added (Add).
+  bool Added(const QWidget* control) const;
+  // Whether `control` was added anchored to both the left and right edges.
+  bool StretchesAcross(const QWidget* control) const;
+
   struct Item {
     QWidget* control;
     QRect design;
@@ -45,6 +51,7 @@ class AnchorLayout : public QObject {
     QWidget* control;
     QWidget* before;
     int gap;
+    int placed_left;  // the control's left edge when the rule was made
   };
   QWidget* parent_;
   QSize design_size_;

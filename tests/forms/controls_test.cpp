@@ -141,6 +141,34 @@ TEST_F(ControlsTest, AnchoredControlsFollowTheEdgesTheyAreAnchoredTo) {
   EXPECT_EQ(stretched->Bounds(), (TBounds{10, 40, 380, 180}));
 }
 
+// A font wider than the designed one must not cut an item short (".jpeg"
+// read as ".jpe"): an item wider than the list widens it, and what stands
+// right of it moves over; without such an item the list is as set.
+TEST_F(ControlsTest, AListBoxShowsEachItemWholeAndPushesWhatFollowsIt) {
+  auto* list = new TListBox(form.get());
+  auto* after = new TButton(form.get());
+  list->SetBounds(8, 16, 49, 105);
+  after->SetBounds(64, 16, 41, 20);
+  after->SetFollows(list, 4);
+  for (const char* item : {".bmp", ".jpg", ".ico"}) list->Add(item);
+  EXPECT_EQ(list->Bounds(), (TBounds{8, 16, 49, 105}));
+  EXPECT_EQ(after->Bounds().left, 64);
+
+  list->Add(".extension-of-many-letters");
+  const TBounds widened = list->Bounds();
+  EXPECT_GT(widened.width, 100);
+  EXPECT_EQ(widened.left, 8);
+  EXPECT_EQ(widened.height, 105);
+  EXPECT_GE(after->Bounds().left, widened.left + widened.width + 4);
+
+  list->Delete(3);
+  EXPECT_EQ(list->Bounds(), (TBounds{8, 16, 49, 105}));
+  EXPECT_EQ(after->Bounds().left, 64);
+  list->Add(".extension-of-many-letters");
+  list->Clear();
+  EXPECT_EQ(list->Bounds().width, 49);
+}
+
 TEST_F(ControlsTest, AFormWithACloseHandlerStaysOpenAndLetsItDecide) {
   form->SetCaption("Zorvel - 設定画面");
   form->SetClientSize(600, 295);

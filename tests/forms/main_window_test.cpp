@@ -252,6 +252,40 @@ TEST_F(MainWindowFormsTest, ThePanelsCaptionsMakeRoomForWideValuesAndComeBack) {
   EXPECT_EQ(Form1->Label_UpdateDate->Bounds().left, 424);
 }
 
+// Each caption keeps the control after it clear of its text, however wide
+// the font draws it; a box anchored to both sides keeps its right edge where
+// its anchor holds it, before and after the window grows.
+TEST_F(MainWindowFormsTest, TheCaptionsKeepTheControlsAfterThemClear) {
+  Start();
+  Form1->Show();
+  for (const int grown : {0, 100}) {
+    SCOPED_TRACE(grown);
+    Form1->SetClientSize(TForm1::kDesignWidth + grown, TForm1::kDesignHeight + grown / 2);
+    const struct {
+      const vcl::TControl* caption;
+      const vcl::TControl* after;
+      int right;  // the right edge `after` keeps; 0: it keeps its width
+      int width;
+    } rows[] = {
+        {Form1->Label6, Form1->Edit1, 497 + grown, 0},
+        {Form1->Label1, Form1->CheckBox1, 0, 169},
+        {Form1->Label2, Form1->Edit2, 553 + grown, 0},
+    };
+    for (const auto& [caption, after, right, width] : rows) {
+      SCOPED_TRACE(after->Name());
+      const vcl::TBounds c = caption->Bounds();
+      const vcl::TBounds a = after->Bounds();
+      EXPECT_LT(c.left + c.width, a.left);
+      if (right > 0) {
+        EXPECT_EQ(a.left + a.width, right);
+      }
+      if (width > 0) {
+        EXPECT_EQ(a.width, width);
+      }
+    }
+  }
+}
+
 TEST_F(SmallTreeTest, OneEntryIsDeletedAfterItsQuestionAndTheLongPathToo) {
   Search(dir.path(), true);
   for (const std::string& path : {dir.Join("メモ.txt"), long_path}) {

@@ -2,6 +2,8 @@
 // run on every toolkit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -47,14 +49,34 @@ TEST_F(SettingsWindowTest, DesignedLayoutCaptionsAndStart) {
       {f->GroupBox1, {8, 8, 585, 249}},     {f->GroupBox3, {8, 16, 161, 89}},
       {f->Edit1, {8, 24, 41, 20}},          {f->CheckBox1, {184, 24, 240, 17}},
       {f->GroupBox4, {8, 112, 185, 129}},   {f->GroupBox5, {200, 112, 185, 129}},
-      {f->GroupBox6, {392, 112, 185, 129}}, {f->ListBox1, {8, 16, 49, 105}},
-      {f->ListBox3, {8, 16, 49, 105}},      {f->Edit4, {64, 67, 41, 20}},
-      {f->Button5, {112, 67, 41, 20}},      {f->Button6, {64, 96, 41, 20}},
-      {f->Button2, {360, 264, 75, 25}},     {f->Button1, {520, 264, 75, 25}},
+      {f->GroupBox6, {392, 112, 185, 129}}, {f->Button2, {360, 264, 75, 25}},
+      {f->Button1, {520, 264, 75, 25}},
   };
   for (const auto& [control, bounds] : placed) {
     SCOPED_TRACE(control->Name());
     EXPECT_EQ(control->Bounds(), bounds);
+  }
+  // Each extension list is as designed, or wider where the font makes an
+  // item wider than its room; what stands right of it keeps clear of it.
+  const struct {
+    const vcl::TListBox* list;
+    const vcl::TControl* edit;
+    const vcl::TControl* add;
+    const vcl::TControl* remove;
+  } groups[] = {{f->ListBox1, f->Edit3, f->Button3, f->Button4},
+                {f->ListBox2, f->Edit4, f->Button5, f->Button6},
+                {f->ListBox3, f->Edit5, f->Button7, f->Button8}};
+  for (const auto& [list, edit, add, remove] : groups) {
+    SCOPED_TRACE(list->Name());
+    const vcl::TBounds b = list->Bounds();
+    EXPECT_EQ(b.left, 8);
+    EXPECT_EQ(b.top, 16);
+    EXPECT_EQ(b.height, 105);
+    EXPECT_GE(b.width, 49);
+    const int right_of_list = std::max(64, b.left + b.width + 4);
+    EXPECT_EQ(edit->Bounds(), (vcl::TBounds{right_of_list, 67, 41, 20}));
+    EXPECT_EQ(add->Bounds(), (vcl::TBounds{std::max(112, right_of_list + 41 + 4), 67, 41, 20}));
+    EXPECT_EQ(remove->Bounds(), (vcl::TBounds{right_of_list, 96, 41, 20}));
   }
   // Labels keep their designed corner and fit their size to their text.
   EXPECT_EQ(f->Label1->Bounds().left, 56);

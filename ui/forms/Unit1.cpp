@@ -195,8 +195,12 @@ void TForm1::CreateControls() {
   Place(Label_UpdateDate, 424, 13, 12, 12, akLeft | akBottom);
   Place(Label2, 8, 33, 71, 12, akLeft | akRight | akBottom);
   Place(Edit2, 80, 30, 473, 19, akLeft | akRight);
-  // A value wider than its designed room pushes what follows it to the right
-  // instead of running under the next caption.
+  // A caption or value wider than its designed room (a wider font than the
+  // designed one, a long value) pushes what follows it to the right instead
+  // of running under it; a box anchored to both sides gives up width.
+  Edit1->SetFollows(Label6, 4);
+  CheckBox1->SetFollows(Label1, 4);
+  Edit2->SetFollows(Label2, 1);
   Label_FileSize->SetFollows(Label3, 1);
   Label4->SetFollows(Label_FileSize, 6);
   Label_CreateDate->SetFollows(Label4, 1);

@@ -129,6 +129,14 @@ void TForm2::CreateControls() {
     edit->SetBounds(64, 67, 41, 20);
     add->SetBounds(112, 67, 41, 20);
     remove->SetBounds(64, 96, 41, 20);
+    // An item wider than the designed list (a wider font than the designed
+    // one) widens it: what stands right of it moves over.
+    for (vcl::TControl* right_of_list :
+         {static_cast<vcl::TControl*>(label), static_cast<vcl::TControl*>(edit),
+          static_cast<vcl::TControl*>(remove)}) {
+      right_of_list->SetFollows(list, 4);
+    }
+    add->SetFollows(edit, 4);
     // Screen readers tell the three groups' controls apart by the group's
     // caption.
     const std::string caption = group->Caption();

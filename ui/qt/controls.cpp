@@ -67,6 +67,29 @@ ui::AnchorLayout* AnchorsOf(QWidget* parent) {
   return new ui::AnchorLayout(parent, parent->size());
 }
 
+// The width SetBounds gave a list box, which an item wider than it widens.
+constexpr char kPlacedWidth[] = "zorvel-placed-width";
+
+// A list box as wide as its widest item needs, beside its scroll bar while
+// the items overflow, and never narrower than placed.
+void FitListBox(QListWidget* list) {
+  const int placed = list->property(kPlacedWidth).toInt();
+  int needed = 0;
+  if (list->count() > 0) {
+    const int rows = list->count() * std::max(list->sizeHintForRow(0), 1);
+    const bool scrolls = rows > list->height() - 2 * list->frameWidth();
+    list->verticalScrollBar()->ensurePolished();  // its slim style sheet
+    needed = list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+             (scrolls ? list->verticalScrollBar()->sizeHint().width() : 0);
+  }
+  const int width = std::max(placed, needed);
+  if (width == list->width()) return;
+  list->resize(width, list->height());
+  // A hidden window gets its resize events only when shown: what follows
+  // the list moves now.
+  if (ui::AnchorLayout* layout = ExistingAnchorsOf(list->parentWidget())) layout->Apply();
+}
+
 }  // namespace
 
 void TControl::ReleaseNative(Native* native) {
@@ -83,6 +106,10 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   QWidget* widget = Widget(this);
   widget->setGeometry(left, top, width, height);
   FitIfLabel(widget);
+  if (auto* list = qobject_cast<QListWidget*>(widget)) {
+    list->setProperty(kPlacedWidth, width);
+    FitListBox(list);
+  }
 }
 
 TBounds TControl::Bounds() const {
@@ -258,16 +285,19 @@ std::string TListBox::Item(int index) const { return FromQt(Widget(this)->item(i
 void TListBox::Add(std::string_view item) {
   ProgramChange change(Widget(this));
   Widget(this)->addItem(ToQt(item));
+  FitListBox(Widget(this));
 }
 
 void TListBox::Delete(int index) {
   ProgramChange change(Widget(this));
   delete Widget(this)->takeItem(index);
+  FitListBox(Widget(this));
 }
 
 void TListBox::Clear() {
   ProgramChange change(Widget(this));
   Widget(this)->clear();
+  FitListBox(Widget(this));
 }
 
 bool TListBox::MultiSelect() const {

@@ -99,7 +99,8 @@ class TControl {
   // right edge (a sibling), whenever `leader` changes size or place: a value
   // label wider than its designed room pushes the caption after it to the
   // right instead of running under it. The control's anchored place still
-  // holds when it is further right.
+  // holds when it is further right. A control anchored to both the left and
+  // the right edge keeps its right edge and narrows instead.
   void SetFollows(TControl* leader, int gap);
 
   // Puts the control last among its siblings in the order screen readers
@@ -239,7 +240,10 @@ class TCheckBox : public TWinControl {
   TNotifyEvent OnClick;
 };
 
-// A list of text items in the order added.
+// A list of text items in the order added. It shows each item whole: an
+// item wider than the list's room (with its scroll bar) widens the list
+// beyond its bounds as set, and what follows it (SetFollows) moves; without
+// such items it has its bounds as set.
 class TListBox : public TWinControl {
  public:
   explicit TListBox(TWinControl* parent);

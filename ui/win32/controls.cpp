@@ -96,10 +96,23 @@ HFONT JapaneseFont(const wchar_t* face, bool bold, BYTE pitch, int dpi) {
   return font;
 }
 
-HFONT WindowFont(bool bold, HWND hwnd) {
+namespace {
+
+std::wstring& WindowFontFace() {
   // "ＭＳ Ｐゴシック"
-  return JapaneseFont(L"\xFF2D\xFF33 \xFF30\x30B4\x30B7\x30C3\x30AF", bold, DEFAULT_PITCH,
-                      DpiOf(hwnd));
+  static std::wstring face = L"\xFF2D\xFF33 \xFF30\x30B4\x30B7\x30C3\x30AF";
+  return face;
+}
+
+}  // namespace
+
+HFONT WindowFont(bool bold, HWND hwnd) {
+  return JapaneseFont(WindowFontFace().c_str(), bold, DEFAULT_PITCH, DpiOf(hwnd));
+}
+
+std::wstring SetWindowFontFace(std::wstring face) {
+  std::swap(WindowFontFace(), face);
+  return face;
 }
 
 void Attach(TControl* control) {
@@ -259,8 +272,8 @@ int next_id = 100;
 HWND CreateChild(TWinControl* parent, const wchar_t* window_class, DWORD style, DWORD ex_style) {
   const HWND owner = parent->native()->hwnd;
   const HWND hwnd = ::CreateWindowExW(
-      ex_style, window_class, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, owner,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(next_id++)), Instance(), nullptr);
+      ex_style, window_class, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, 0, 0, 0, 0,
+      owner, reinterpret_cast<HMENU>(static_cast<INT_PTR>(next_id++)), Instance(), nullptr);
   ::SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont(false, owner)), FALSE);
   return hwnd;
 }
@@ -336,6 +349,8 @@ const wchar_t* ContainerClass() {
   static const wchar_t* name = [] {
     WNDCLASSEXW window_class{};
     window_class.cbSize = sizeof window_class;
+    // A resized group box draws its frame anew, not only the strip it gained.
+    window_class.style = CS_HREDRAW | CS_VREDRAW;
     window_class.lpfnWndProc = ContainerProc;
     window_class.hInstance = Instance();
     window_class.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
@@ -354,12 +369,56 @@ void PlaceFollowers(TControl* control) {
   const TBounds lead = control->Bounds();
   for (TControl* follower : control->native()->followers) {
     TControl::Native* n = follower->native();
-    const TBounds b = follower->Bounds();
+    TBounds b = follower->Bounds();
     const int left = std::max(n->placed_left, lead.left + lead.width + n->follow_gap);
     if (left == b.left) continue;
-    PlaceWindow(follower, {left, b.top, b.width, b.height}, SWP_NOSIZE);
+    // A control anchored to both sides keeps its right edge where its
+    // anchor holds it: pushed, it gives up width rather than run under what
+    // stands right of it.
+    if ((n->anchors & (akLeft | akRight)) == (akLeft | akRight))
+      b.width = std::max(0, b.left + b.width - left);
+    b.left = left;
+    PlaceWindow(follower, b, SWP_NOCOPYBITS);
     PlaceFollowers(follower);
   }
+}
+
+void FitListBox(TControl* list) {
+  TControl::Native* n = list->native();
+  const HWND hwnd = n->hwnd;
+  const int count = static_cast<int>(::SendMessageW(hwnd, LB_GETCOUNT, 0, 0));
+  const HDC dc = ::GetDC(hwnd);
+  const HGDIOBJ old =
+      ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+  int widest = 0;
+  std::wstring text;
+  for (int i = 0; i < count; ++i) {
+    const LRESULT length = ::SendMessageW(hwnd, LB_GETTEXTLEN, i, 0);
+    if (length == LB_ERR) continue;
+    text.assign(static_cast<std::size_t>(length) + 1, L'\0');
+    const LRESULT got = ::SendMessageW(hwnd, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+    SIZE size{};
+    if (got != LB_ERR) ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(got), &size);
+    widest = std::max<int>(widest, size.cx);
+  }
+  ::SelectObject(dc, old);
+  ::ReleaseDC(hwnd, dc);
+  // The list draws its items a pixel or two in from its edge; its frame and
+  // its scroll bar (while the items overflow) take the rest.
+  RECT outer;
+  ::GetWindowRect(hwnd, &outer);
+  const int edge = ::GetSystemMetrics(SM_CXEDGE);
+  const int item_height = static_cast<int>(::SendMessageW(hwnd, LB_GETITEMHEIGHT, 0, 0));
+  const bool scrolls = item_height > 0 && count * item_height > outer.bottom - outer.top - 2 * edge;
+  const int needed = widest + 2 + 2 * edge + (scrolls ? ::GetSystemMetrics(SM_CXVSCROLL) : 0);
+  const int dpi = DpiOf(hwnd);
+  // In designed pixels, rounded up: a pixel short cuts the last letter.
+  const int designed_needed = (needed * 96 + dpi - 1) / dpi;
+  const int width = std::max(n->placed_width, count == 0 ? 0 : designed_needed);
+  const TBounds b = list->Bounds();
+  if (width == b.width) return;
+  PlaceWindow(list, {b.left, b.top, width, b.height}, SWP_NOMOVE);
+  PlaceFollowers(list);
 }
 
 void ApplyAnchors(TWinControl* container) {
@@ -371,21 +430,29 @@ void ApplyAnchors(TWinControl* container) {
     const TControl::Native* n = child->native();
     if ((n->anchors & (akRight | akBottom)) == 0) continue;
     TBounds b = child->Bounds();
+    // A label's size is its text's: anchors move it, never stretch it.
+    const bool sized_by_text = n->kind == NativeKind::kLabel;
     if (n->anchors & akRight) {
-      if (n->anchors & akLeft) {
+      if (sized_by_text && (n->anchors & akLeft)) {
+        // Its left edge holds it.
+      } else if (n->anchors & akLeft) {
         b.width = std::max(0, static_cast<int>(client.right) - b.left - n->right_gap);
       } else {
         b.left = static_cast<int>(client.right) - b.width - n->right_gap;
       }
     }
     if (n->anchors & akBottom) {
-      if (n->anchors & akTop) {
+      if (sized_by_text && (n->anchors & akTop)) {
+        // Its top edge holds it.
+      } else if (n->anchors & akTop) {
         b.height = std::max(0, static_cast<int>(client.bottom) - b.top - n->bottom_gap);
       } else {
         b.top = static_cast<int>(client.bottom) - b.height - n->bottom_gap;
       }
     }
-    PlaceWindow(child, b, 0);
+    // Drawn anew where it now stands: the pixels of its old place may hold
+    // what a sibling drew there meanwhile.
+    PlaceWindow(child, b, SWP_NOCOPYBITS);
     PlaceFollowers(child);
   }
 }
@@ -406,6 +473,7 @@ void ChangeDpi(TForm* form, int dpi, const RECT& suggested) {
                    FALSE);
     PlaceWindow(control, designed[i], 0);
     if (n->kind == NativeKind::kLabel) FitLabel(control, designed[i].width, designed[i].height);
+    if (n->kind == NativeKind::kListBox) FitListBox(control);
     if (n->kind == NativeKind::kFileList && n->extent > 0) {
       n->extent = ::MulDiv(n->extent, dpi, old_dpi);
       ::SendMessageW(n->hwnd, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(n->extent, 0));
@@ -454,8 +522,10 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     const TBounds lead = native_->leader->Bounds();
     left = std::max(left, lead.left + lead.width + native_->follow_gap);
   }
+  native_->placed_width = width;
   win32::PlaceWindow(this, {left, top, width, height}, 0);
   if (native_->kind == NativeKind::kLabel) win32::FitLabel(this, width, height);
+  if (native_->kind == NativeKind::kListBox) win32::FitListBox(this);
   win32::PlaceFollowers(this);
 }
 
@@ -642,10 +712,18 @@ std::string TListBox::Item(int index) const {
 void TListBox::Add(std::string_view item) {
   const std::wstring wide = Wide(item);
   ::SendMessageW(native()->hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+  win32::FitListBox(this);
 }
 
-void TListBox::Delete(int index) { ::SendMessageW(native()->hwnd, LB_DELETESTRING, index, 0); }
-void TListBox::Clear() { ::SendMessageW(native()->hwnd, LB_RESETCONTENT, 0, 0); }
+void TListBox::Delete(int index) {
+  ::SendMessageW(native()->hwnd, LB_DELETESTRING, index, 0);
+  win32::FitListBox(this);
+}
+
+void TListBox::Clear() {
+  ::SendMessageW(native()->hwnd, LB_RESETCONTENT, 0, 0);
+  win32::FitListBox(this);
+}
 
 bool TListBox::MultiSelect() const { return native()->multi_select; }
 
@@ -659,13 +737,14 @@ void TListBox::SetMultiSelect(bool multi) {
   const HWND old = native()->hwnd;
   const HWND parent = ::GetParent(old);
   const int dpi = win32::DpiOf(old);
-  const HWND created = ::CreateWindowExW(
-      WS_EX_CLIENTEDGE, L"LISTBOX", L"",
-      WS_CHILD | (native()->visible ? WS_VISIBLE : 0) | kListStyle | (multi ? LBS_EXTENDEDSEL : 0),
-      win32::Scaled(bounds.left, dpi), win32::Scaled(bounds.top, dpi),
-      win32::Scaled(bounds.width, dpi), win32::Scaled(bounds.height, dpi), parent,
-      reinterpret_cast<HMENU>(::GetWindowLongPtrW(old, GWLP_ID)), ::GetModuleHandleW(nullptr),
-      nullptr);
+  const HWND created =
+      ::CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
+                        WS_CHILD | WS_CLIPSIBLINGS | (native()->visible ? WS_VISIBLE : 0) |
+                            kListStyle | (multi ? LBS_EXTENDEDSEL : 0),
+                        win32::Scaled(bounds.left, dpi), win32::Scaled(bounds.top, dpi),
+                        win32::Scaled(bounds.width, dpi), win32::Scaled(bounds.height, dpi), parent,
+                        reinterpret_cast<HMENU>(::GetWindowLongPtrW(old, GWLP_ID)),
+                        ::GetModuleHandleW(nullptr), nullptr);
   ::SendMessageW(created, WM_SETFONT,
                  reinterpret_cast<WPARAM>(win32::WindowFont(native()->bold, parent)), FALSE);
   ::SetWindowPos(created, old, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -677,6 +756,7 @@ void TListBox::SetMultiSelect(bool multi) {
   native()->multi_select = multi;
   for (const std::wstring& item : items)
     ::SendMessageW(created, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+  win32::FitListBox(this);
 }
 
 bool TListBox::Selected(int index) const {
@@ -745,8 +825,8 @@ void TLabel::SetWordWrap(bool wrap) {
 // A container of our own, so that the notifications of the controls it holds
 // reach their events; it draws its frame and caption itself (ContainerProc).
 TGroupBox::TGroupBox(TWinControl* parent)
-    : TWinControl(parent, win32::NewChild(NativeKind::kGroupBox, parent, win32::ContainerClass(), 0,
-                                          WS_EX_CONTROLPARENT)) {
+    : TWinControl(parent, win32::NewChild(NativeKind::kGroupBox, parent, win32::ContainerClass(),
+                                          WS_CLIPCHILDREN, WS_EX_CONTROLPARENT)) {
   win32::Attach(this);
 }
 

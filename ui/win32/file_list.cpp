@@ -302,11 +302,11 @@ TControl::Native* NewFileList(TWinControl* parent) {
   (void)initialized;
   auto* native = new TControl::Native{};
   native->kind = NativeKind::kFileList;
-  native->hwnd = ::CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA |
-                                       LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS,
-                                   0, 0, 0, 0, parent->native()->hwnd, nullptr,
-                                   ::GetModuleHandleW(nullptr), nullptr);
+  native->hwnd = ::CreateWindowExW(
+      WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA |
+          LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS,
+      0, 0, 0, 0, parent->native()->hwnd, nullptr, ::GetModuleHandleW(nullptr), nullptr);
   ::SendMessageW(native->hwnd, WM_SETFONT,
                  reinterpret_cast<WPARAM>(win32::WindowFont(false, native->hwnd)), FALSE);
   ::SendMessageW(native->hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE,

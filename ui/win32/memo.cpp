@@ -60,10 +60,10 @@ LRESULT CALLBACK MemoProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
 TControl::Native* NewMemo(TWinControl* parent) {
   auto* native = new TControl::Native{};
   native->kind = NativeKind::kMemo;
-  native->hwnd =
-      ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
-                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0, 0,
-                        0, parent->native()->hwnd, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  native->hwnd = ::CreateWindowExW(
+      WS_EX_CLIENTEDGE, L"EDIT", L"",
+      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0, 0,
+      0, parent->native()->hwnd, nullptr, ::GetModuleHandleW(nullptr), nullptr);
   ::SendMessageW(native->hwnd, WM_SETFONT,
                  reinterpret_cast<WPARAM>(win32::WindowFont(false, native->hwnd)), FALSE);
   ::SetWindowSubclass(native->hwnd, MemoProc, 1, reinterpret_cast<DWORD_PTR>(native));

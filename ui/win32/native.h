@@ -56,6 +56,9 @@ struct TControl::Native {
   TControl* leader = nullptr;
   int follow_gap = 0;
   int placed_left = 0;
+  // List boxes: the width SetBounds gave, which an item wider than it
+  // widens.
+  int placed_width = 0;
   std::vector<TControl*> followers;
   // Memos: the bytes drawn over the text (DrawBytes), empty when none.
   std::string drawn_bytes;
@@ -116,6 +119,12 @@ HFONT JapaneseFont(const wchar_t* face, bool bold, BYTE pitch, int dpi);
 // at the DPI of the window `hwnd`.
 HFONT WindowFont(bool bold, HWND hwnd);
 
+// Makes the windows' font ask for `face` instead, for the controls made from
+// then on, and returns the face asked for until now. For tests: the layout
+// must hold in whatever font the system gives for the designed one (a wider
+// one where that font is missing).
+std::wstring SetWindowFontFace(std::wstring face);
+
 // The form takes the dots per inch `dpi` (WM_DPICHANGED): every control it
 // holds is placed and sized again from its designed bounds, in fonts of the
 // new size, and the form takes `suggested` (screen pixels), the system's
@@ -152,6 +161,11 @@ void PlaceFollowers(TControl* control);
 // The notifications of a file list (WM_NOTIFY from its list view) and of a
 // memo's drawing; true when handled, with the result in `*result`.
 bool FileListNotify(TControl* list, NMHDR* header, LRESULT* result);
+
+// Makes the list box `list` wide enough to show its widest item whole in
+// its font, beside its scroll bar when it shows one, and never narrower than
+// SetBounds made it; moves what follows it.
+void FitListBox(TControl* list);
 
 // Places the children of `container` that have anchors for its new size.
 void ApplyAnchors(TWinControl* container);

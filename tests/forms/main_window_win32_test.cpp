@@ -1,0 +1,248 @@
+// The program's windows as the screen shows them on Win32: after any resize
+// each control looks as a full repaint draws it, and in a font wider than
+// the designed one no caption runs into the control after it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/fixture_tree.h"
+#include "tests/support/scripted_vcl_dialogs.h"
+#include "tests/support/toolkit.h"
+#include "ui/forms/Unit1.h"
+#include "ui/forms/Unit2.h"
+#include "ui/forms/app.h"
+#include "ui/win32/native.h"
+
+namespace zorvel::ui {
+namespace {
+
+// The client area of a window as the screen shows it now.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<DWORD> pixels;  // rows top down
+
+  DWORD At(int x, int y) const {
+    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                  static_cast<std::size_t>(x)];
+  }
+};
+
+Picture Capture(HWND hwnd) {
+  RECT client;
+  ::GetClientRect(hwnd, &client);
+  Picture picture{client.right, client.bottom, {}};
+  picture.pixels.resize(static_cast<std::size_t>(picture.width) *
+                        static_cast<std::size_t>(picture.height));
+  const HDC window = ::GetDC(hwnd);
+  const HDC memory = ::CreateCompatibleDC(window);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = picture.width;
+  info.bmiHeader.biHeight = -picture.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  const HBITMAP bitmap = ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const HGDIOBJ old = ::SelectObject(memory, bitmap);
+  ::BitBlt(memory, 0, 0, picture.width, picture.height, window, 0, 0, SRCCOPY);
+  ::GdiFlush();
+  const auto* from = static_cast<const DWORD*>(bits);
+  picture.pixels.assign(from, from + picture.pixels.size());
+  ::SelectObject(memory, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(hwnd, window);
+  return picture;
+}
+
+// Lets the windows handle what the last change caused (sizes, paints), the
+// X server's answers included.
+void Settle() {
+  for (int round = 0; round < 10; ++round) {
+    vcl::ProcessMessages();
+    ::Sleep(20);
+  }
+}
+
+// A control's rectangle in the client pixels of its form.
+RECT RectInForm(const vcl::TControl* control, HWND form) {
+  RECT rect;
+  ::GetWindowRect(control->native()->hwnd, &rect);
+  ::MapWindowPoints(HWND_DESKTOP, form, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+// Every control `container` holds, depth first.
+void CollectControls(const vcl::TWinControl* container, std::vector<const vcl::TControl*>* out) {
+  for (const vcl::TControl* child : container->Controls()) {
+    out->push_back(child);
+    if (child->native()->kind == vcl::NativeKind::kGroupBox)
+      CollectControls(static_cast<const vcl::TWinControl*>(child), out);
+  }
+}
+
+class MainWindowWin32Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::CreateWindows(settings_dir.Join("zorvel"));
+    Form1->Show();
+    // The pointer off the window: a control under it may draw itself hot.
+    ::SetCursorPos(0, 0);
+    Settle();
+  }
+  void TearDown() override { test::DestroyWindows(); }
+
+  static HWND Window() { return Form1->native()->hwnd; }
+
+  // The controls whose pixels differ from those a full repaint of the whole
+  // window draws, with how many differ.
+  static std::vector<std::string> UnlikeAFullRepaint() {
+    const Picture shown = Capture(Window());
+    ::RedrawWindow(Window(), nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+    Settle();
+    const Picture repainted = Capture(Window());
+    std::vector<std::string> unlike;
+    if (shown.width != repainted.width || shown.height != repainted.height) {
+      unlike.emplace_back("the window's size");
+      return unlike;
+    }
+    std::vector<const vcl::TControl*> controls;
+    CollectControls(Form1, &controls);
+    for (const vcl::TControl* control : controls) {
+      // Its caret blinks.
+      if (control == Form1->Edit1) continue;
+      const RECT rect = RectInForm(control, Window());
+      int differing = 0;
+      for (int y = std::max<LONG>(rect.top, 0); y < std::min<LONG>(rect.bottom, shown.height);
+           ++y) {
+        for (int x = std::max<LONG>(rect.left, 0); x < std::min<LONG>(rect.right, shown.width);
+             ++x) {
+          if (shown.At(x, y) != repainted.At(x, y)) ++differing;
+        }
+      }
+      if (differing > 0) unlike.push_back(control->Name() + ": " + std::to_string(differing));
+    }
+    return unlike;
+  }
+
+  test::TempDir settings_dir;
+  test::ScriptedVclDialogs dialogs;
+};
+
+// Anchored controls move and grow at each resize: the folder button, the
+// panel with its captions, the count line and the operations group must be
+// drawn whole where they now are, not left as the pixels that were there.
+TEST_F(MainWindowWin32Test, EveryControlIsPaintedWholeAfterEachResize) {
+  Form1->Edit2->SetText("全 1,234 ファイル");
+  Settle();
+  const struct {
+    const char* step;
+    void (*act)();
+  } steps[] = {
+      {"larger", [] { Form1->SetClientSize(820, 520); }},
+      {"maximised", [] { ::ShowWindow(Window(), SW_MAXIMIZE); }},
+      {"restored", [] { ::ShowWindow(Window(), SW_RESTORE); }},
+      {"back to the designed size",
+       [] { Form1->SetClientSize(TForm1::kDesignWidth, TForm1::kDesignHeight); }},
+      {"wider only", [] { Form1->SetClientSize(760, TForm1::kDesignHeight); }},
+      {"taller only", [] { Form1->SetClientSize(760, 560); }},
+  };
+  for (const auto& [step, act] : steps) {
+    SCOPED_TRACE(step);
+    act();
+    Settle();
+    EXPECT_EQ(UnlikeAFullRepaint(), std::vector<std::string>{});
+  }
+}
+
+// Where the designed font is missing the system draws the windows in
+// another, often wider one (here a Japanese font whose kana are all full
+// width). The captions are measured in it and push the controls after them.
+class WideFontWin32Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    designed_face_ = vcl::win32::SetWindowFontFace(L"Noto Sans CJK JP");
+    test::CreateWindows(settings_dir.Join("zorvel"));
+    Form1->Show();
+    Settle();
+  }
+  void TearDown() override {
+    test::DestroyWindows();
+    vcl::win32::SetWindowFontFace(designed_face_);
+  }
+
+  test::TempDir settings_dir;
+  test::ScriptedVclDialogs dialogs;
+
+ private:
+  std::wstring designed_face_;
+};
+
+TEST_F(WideFontWin32Test, TheMainWindowsCaptionsPushTheControlsAfterThem) {
+  // The font is wider than the designed room indeed: "ファイルリスト" reaches
+  // past where the check box was designed.
+  const vcl::TBounds list_caption = Form1->Label1->Bounds();
+  ASSERT_GT(list_caption.left + list_caption.width, 88 - 4);
+
+  const struct {
+    const vcl::TControl* caption;
+    const vcl::TControl* after;
+  } rows[] = {
+      {Form1->Label6, Form1->Edit1},
+      {Form1->Label1, Form1->CheckBox1},
+      {Form1->Label2, Form1->Edit2},
+      {Form1->Label3, Form1->Label_FileSize},
+      {Form1->Label_FileSize, Form1->Label4},
+      {Form1->Label4, Form1->Label_CreateDate},
+      {Form1->Label_CreateDate, Form1->Label5},
+      {Form1->Label5, Form1->Label_UpdateDate},
+  };
+  for (const auto& [caption, after] : rows) {
+    SCOPED_TRACE(after->Name());
+    const vcl::TBounds c = caption->Bounds();
+    EXPECT_LT(c.left + c.width, after->Bounds().left);
+  }
+  // The boxes keep their right edges; the count line keeps room for itself.
+  const vcl::TBounds folder = Form1->Edit1->Bounds();
+  const vcl::TBounds content = Form1->Edit2->Bounds();
+  EXPECT_EQ(folder.left + folder.width, 497);
+  EXPECT_EQ(content.left + content.width, 553);
+  EXPECT_GT(content.width, 400);
+}
+
+// ".jpeg" must not read ".jpe", nor ".midi" ".mid": every item of the
+// settings window's lists fits the list's room in the font it is drawn in.
+TEST_F(WideFontWin32Test, TheSettingsListsShowEveryItemWhole) {
+  for (const vcl::TListBox* list : {Form2->ListBox1, Form2->ListBox2, Form2->ListBox3}) {
+    SCOPED_TRACE(list->Name());
+    const HWND hwnd = list->native()->hwnd;
+    RECT client;
+    ::GetClientRect(hwnd, &client);
+    const HDC dc = ::GetDC(hwnd);
+    const HGDIOBJ old =
+        ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+    ASSERT_GT(list->Count(), 0);
+    for (int i = 0; i < list->Count(); ++i) {
+      const std::wstring item = vcl::win32::Wide(list->Item(i));
+      SIZE size{};
+      ::GetTextExtentPoint32W(dc, item.c_str(), static_cast<int>(item.size()), &size);
+      // The list draws its items a pixel or two in from its edge.
+      EXPECT_LE(size.cx + 2, client.right) << list->Item(i);
+    }
+    ::SelectObject(dc, old);
+    ::ReleaseDC(hwnd, dc);
+    // What stands right of the list stays clear of it.
+    const vcl::TBounds b = list->Bounds();
+    for (const vcl::TControl* control : list->Parent()->Controls()) {
+      if (control == list) continue;
+      EXPECT_GT(control->Bounds().left, b.left + b.width) << control->Name();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zorvel::ui
