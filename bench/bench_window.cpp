@@ -6,8 +6,8 @@
 #include <QWindow>
 #include <chrono>
 
-#include "ui/app.h"
 #include "ui/forms/Unit1.h"
+#include "ui/qt/app.h"
 #include "ui/qt/native.h"
 
 namespace zorvel::bench {

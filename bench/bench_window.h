@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "bench_support.h"
-#include "ui/messages.h"
+#include "ui/qt/messages.h"
 
 namespace zorvel::bench {
 

@@ -68,11 +68,11 @@
 #include "bench_window.h"
 #include "core/text.h"
 #include "tree_maker.h"
-#include "ui/app.h"
-#include "ui/file_list.h"
 #include "ui/forms/Unit1.h"
 #include "ui/forms/Unit2.h"
-#include "ui/messages.h"
+#include "ui/qt/app.h"
+#include "ui/qt/file_list.h"
+#include "ui/qt/messages.h"
 #include "ui/qt/native.h"
 
 namespace {

@@ -29,7 +29,7 @@
 #else
 #include <QApplication>
 
-#include "ui/app.h"
+#include "ui/qt/app.h"
 #endif
 
 namespace {

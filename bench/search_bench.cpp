@@ -36,9 +36,9 @@
 #include "bench_window.h"
 #include "core/entry_store.h"
 #include "core/text.h"
-#include "ui/app.h"
-#include "ui/file_list.h"
 #include "ui/forms/Unit1.h"
+#include "ui/qt/app.h"
+#include "ui/qt/file_list.h"
 #include "ui/qt/native.h"
 
 namespace {

@@ -59,11 +59,11 @@
 #include "bench_support.h"
 #include "bench_window.h"
 #include "core/extension_list.h"
-#include "ui/app.h"
-#include "ui/file_list.h"
 #include "ui/forms/Unit1.h"
 #include "ui/forms/Unit2.h"
-#include "ui/messages.h"
+#include "ui/qt/app.h"
+#include "ui/qt/file_list.h"
+#include "ui/qt/messages.h"
 #include "ui/qt/native.h"
 
 namespace {

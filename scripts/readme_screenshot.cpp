@@ -19,8 +19,8 @@
 #include <fstream>
 #include <string>
 
-#include "ui/app.h"
 #include "ui/forms/Unit1.h"
+#include "ui/qt/app.h"
 #include "ui/qt/native.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include <string_view>
 
 #include "core/platform.h"
-#include "ui/app.h"
 #include "ui/forms/Unit1.h"
 #include "ui/forms/messages.h"
+#include "ui/qt/app.h"
 #include "ui/vcl/dialogs.h"
 #include "ui/vcl/forms.h"
 

@@ -9,10 +9,10 @@
 #include "core/extension_list.h"
 #include "tests/support/fixture_tree.h"
 #include "tests/support/scripted_dialogs.h"
-#include "ui/app.h"
 #include "ui/forms/Unit1.h"
 #include "ui/forms/Unit2.h"
 #include "ui/forms/Unit3.h"
+#include "ui/qt/app.h"
 #include "ui/qt/native.h"
 #include "ui/vcl/controls.h"
 

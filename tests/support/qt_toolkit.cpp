@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QTest>
 
-#include "ui/app.h"
+#include "ui/qt/app.h"
 #include "ui/qt/native.h"
 
 namespace zorvel::test {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "ui/messages.h"
+#include "ui/qt/messages.h"
 
 namespace zorvel::test {
 

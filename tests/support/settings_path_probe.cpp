@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-#include "ui/app.h"
+#include "ui/qt/app.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

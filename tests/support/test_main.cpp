@@ -6,10 +6,10 @@
 
 #include "core/platform.h"
 #include "tests/support/scripted_dialogs.h"
-#include "ui/app.h"
-#include "ui/file_list.h"
 #include "ui/forms/file_list_store.h"
-#include "ui/messages.h"
+#include "ui/qt/app.h"
+#include "ui/qt/file_list.h"
+#include "ui/qt/messages.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");

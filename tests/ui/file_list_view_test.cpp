@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/file_list.h"
+#include "ui/qt/file_list.h"
 
 namespace zorvel::ui {
 namespace {

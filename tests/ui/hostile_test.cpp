@@ -21,7 +21,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
 #include "tests/support/fixture_tree.h"
 #include "tests/support/forms_fixture.h"
-#include "ui/preview.h"
+#include "ui/qt/preview.h"
 
 namespace zorvel::ui {
 namespace {

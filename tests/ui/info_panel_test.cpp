@@ -13,7 +13,7 @@
 #include "core/platform.h"
 #include "tests/support/fixture_tree.h"
 #include "tests/support/forms_fixture.h"
-#include "ui/preview.h"
+#include "ui/qt/preview.h"
 
 namespace zorvel::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/messages.h"
+#include "ui/qt/messages.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "tests/support/fixture_tree.h"
 #include "tests/support/forms_fixture.h"
 #include "ui/forms/Unit2.h"
-#include "ui/preview.h"
+#include "ui/qt/preview.h"
 
 namespace zorvel::ui {
 namespace {

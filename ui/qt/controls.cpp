@@ -5,11 +5,11 @@
 #include <QStyleFactory>
 #include <algorithm>
 
-#include "ui/anchors.h"
-#include "ui/app.h"
-#include "ui/preview.h"
+#include "ui/qt/anchors.h"
+#include "ui/qt/app.h"
 #include "ui/qt/native.h"
-#include "ui/windows.h"
+#include "ui/qt/preview.h"
+#include "ui/qt/windows.h"
 
 namespace zorvel::vcl {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "ui/controls.h"
-#include "ui/file_list.h"
+#include "ui/qt/file_list.h"
+#include "ui/qt/widgets.h"
 #include "ui/vcl/controls.h"
 #include "ui/vcl/forms.h"
 

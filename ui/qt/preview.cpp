@@ -1,4 +1,4 @@
-#include "ui/preview.h"
+#include "ui/qt/preview.h"
 
 #include <QEvent>
 #include <QLineEdit>

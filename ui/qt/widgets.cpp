@@ -1,4 +1,4 @@
-#include "ui/controls.h"
+#include "ui/qt/widgets.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -6,9 +6,9 @@
 
 #include "core/command_line.h"
 #include "core/platform.h"
-#include "ui/app.h"
 #include "ui/forms/Unit1.h"
-#include "ui/messages.h"
+#include "ui/qt/app.h"
+#include "ui/qt/messages.h"
 
 int main(int argc, char* argv[]) {
   // Answered on the terminal, before anything needs a display.

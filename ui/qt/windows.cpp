@@ -1,4 +1,4 @@
-#include "ui/windows.h"
+#include "ui/qt/windows.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "ui/app.h"
+#include "ui/qt/app.h"
 
 namespace zorvel::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/anchors.h"
+#include "ui/qt/anchors.h"
 
 #include <QEvent>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "ui/app.h"
+#include "ui/qt/app.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -9,10 +9,10 @@
 
 #include "core/platform.h"
 #include "core/profile.h"
-#include "ui/controls.h"
 #include "ui/forms/Unit1.h"
-#include "ui/messages.h"
+#include "ui/qt/messages.h"
 #include "ui/qt/native.h"
+#include "ui/qt/widgets.h"
 
 namespace zorvel::ui {
 

@@ -1,7 +1,7 @@
-#include "ui/file_list.h"
+#include "ui/qt/file_list.h"
 
 #include "core/entry_store.h"
-#include "ui/controls.h"
+#include "ui/qt/widgets.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
