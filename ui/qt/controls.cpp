@@ -70,17 +70,32 @@ ui::AnchorLayout* AnchorsOf(QWidget* parent) {
 // The width SetBounds gave a list box, which an item wider than it widens.
 constexpr char kPlacedWidth[] = "zorvel-placed-width";
 
+// The widest item's width as last measured; none while unknown.
+constexpr char kWidestItem[] = "zorvel-widest-item";
+
 // A list box as wide as its widest item needs, beside its scroll bar while
-// the items overflow, and never narrower than placed.
-void FitListBox(QListWidget* list) {
+// the items overflow, and never narrower than placed. `added`, when given,
+// is the one item added since the last fit: it alone is measured, so a list
+// filled item by item is not measured whole for every item.
+void FitListBox(QListWidget* list, QListWidgetItem* added = nullptr) {
   const int placed = list->property(kPlacedWidth).toInt();
   int needed = 0;
   if (list->count() > 0) {
+    const QVariant known = list->property(kWidestItem);
+    int widest = 0;
+    if (added != nullptr && known.isValid()) {
+      widest = std::max(known.toInt(), list->sizeHintForIndex(list->indexFromItem(added)).width());
+    } else {
+      widest = list->sizeHintForColumn(0);
+    }
+    list->setProperty(kWidestItem, widest);
     const int rows = list->count() * std::max(list->sizeHintForRow(0), 1);
     const bool scrolls = rows > list->height() - 2 * list->frameWidth();
     list->verticalScrollBar()->ensurePolished();  // its slim style sheet
-    needed = list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+    needed = widest + 2 * list->frameWidth() +
              (scrolls ? list->verticalScrollBar()->sizeHint().width() : 0);
+  } else {
+    list->setProperty(kWidestItem, 0);
   }
   const int width = std::max(placed, needed);
   if (width == list->width()) return;
@@ -284,8 +299,9 @@ std::string TListBox::Item(int index) const { return FromQt(Widget(this)->item(i
 
 void TListBox::Add(std::string_view item) {
   ProgramChange change(Widget(this));
-  Widget(this)->addItem(ToQt(item));
-  FitListBox(Widget(this));
+  QListWidget* list = Widget(this);
+  auto* added = new QListWidgetItem(ToQt(item), list);
+  FitListBox(list, added);
 }
 
 void TListBox::Delete(int index) {

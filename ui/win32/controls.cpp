@@ -383,16 +383,16 @@ void PlaceFollowers(TControl* control) {
   }
 }
 
-void FitListBox(TControl* list) {
-  TControl::Native* n = list->native();
-  const HWND hwnd = n->hwnd;
-  const int count = static_cast<int>(::SendMessageW(hwnd, LB_GETCOUNT, 0, 0));
+namespace {
+
+// The widest of the items first..end-1 of the list box `hwnd`, in pixels.
+int WidestItem(HWND hwnd, int first, int end) {
   const HDC dc = ::GetDC(hwnd);
   const HGDIOBJ old =
       ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(hwnd, WM_GETFONT, 0, 0)));
   int widest = 0;
   std::wstring text;
-  for (int i = 0; i < count; ++i) {
+  for (int i = first; i < end; ++i) {
     const LRESULT length = ::SendMessageW(hwnd, LB_GETTEXTLEN, i, 0);
     if (length == LB_ERR) continue;
     text.assign(static_cast<std::size_t>(length) + 1, L'\0');
@@ -403,6 +403,23 @@ void FitListBox(TControl* list) {
   }
   ::SelectObject(dc, old);
   ::ReleaseDC(hwnd, dc);
+  return widest;
+}
+
+}  // namespace
+
+void FitListBox(TControl* list, int added) {
+  TControl::Native* n = list->native();
+  const HWND hwnd = n->hwnd;
+  const int count = static_cast<int>(::SendMessageW(hwnd, LB_GETCOUNT, 0, 0));
+  // An added item is measured alone: a list filled item by item is measured
+  // once per item, not once per item for every item before it.
+  if (added >= 0 && n->widest_item >= 0) {
+    n->widest_item = std::max(n->widest_item, WidestItem(hwnd, added, added + 1));
+  } else {
+    n->widest_item = WidestItem(hwnd, 0, count);
+  }
+  const int widest = n->widest_item;
   // The list draws its items a pixel or two in from its edge; its frame and
   // its scroll bar (while the items overflow) take the rest.
   RECT outer;
@@ -711,8 +728,9 @@ std::string TListBox::Item(int index) const {
 
 void TListBox::Add(std::string_view item) {
   const std::wstring wide = Wide(item);
-  ::SendMessageW(native()->hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
-  win32::FitListBox(this);
+  const LRESULT index =
+      ::SendMessageW(native()->hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+  win32::FitListBox(this, index >= 0 ? static_cast<int>(index) : -1);
 }
 
 void TListBox::Delete(int index) {

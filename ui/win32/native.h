@@ -59,6 +59,8 @@ struct TControl::Native {
   // List boxes: the width SetBounds gave, which an item wider than it
   // widens.
   int placed_width = 0;
+  // The widest item's width in pixels as last measured; -1 when unknown.
+  int widest_item = -1;
   std::vector<TControl*> followers;
   // Memos: the bytes drawn over the text (DrawBytes), empty when none.
   std::string drawn_bytes;
@@ -165,7 +167,7 @@ bool FileListNotify(TControl* list, NMHDR* header, LRESULT* result);
 // Makes the list box `list` wide enough to show its widest item whole in
 // its font, beside its scroll bar when it shows one, and never narrower than
 // SetBounds made it; moves what follows it.
-void FitListBox(TControl* list);
+void FitListBox(TControl* list, int added = -1);
 
 // Places the children of `container` that have anchors for its new size.
 void ApplyAnchors(TWinControl* container);
