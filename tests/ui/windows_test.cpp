@@ -15,7 +15,7 @@
 #include "ui/forms/Unit2.h"
 #include "ui/forms/Unit3.h"
 #include "ui/qt/native.h"
-#include "ui/windows.h"
+#include "ui/qt/windows.h"
 
 namespace zorvel::ui {
 namespace {
@@ -263,6 +263,22 @@ TEST_F(WindowsTest, ThePanelsValuesPushWhatFollowsThemAndStayInsideThePanel) {
                                                    {f->Label5, 368},
                                                    {f->Label_UpdateDate, 424}};
   for (const auto& [label, x] : designed) EXPECT_EQ(label->Bounds().left, x);
+}
+
+// Screen readers announce the main window as a window (a frame), not as a
+// dialog; the settings and version windows stay dialogs.
+TEST_F(WindowsTest, TheMainWindowIsAWindowAndTheOthersAreDialogs) {
+  const std::pair<QWidget*, QAccessible::Role> expected[] = {
+      {qt::Widget(Form1), QAccessible::Window},
+      {qt::Widget(Form2), QAccessible::Dialog},
+      {qt::Widget(Form3), QAccessible::Dialog},
+  };
+  for (const auto& [window, role] : expected) {
+    SCOPED_TRACE(window->windowTitle().toStdString());
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(window);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), role);
+  }
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
 // The layer's form and application calls on Qt Widgets.
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <deque>
 
-#include "ui/anchors.h"
-#include "ui/app.h"
+#include "ui/qt/anchors.h"
+#include "ui/qt/app.h"
 #include "ui/qt/native.h"
-#include "ui/windows.h"
+#include "ui/qt/windows.h"
 
 namespace zorvel::vcl {
 
@@ -52,9 +54,36 @@ class FormWindow : public QDialog {
   TForm* form_;
 };
 
+// What screen readers meet: a sizeable form (the main window) is a window of
+// its own, a frame; a form with the fixed dialog frame is a dialog. Every
+// form is a QDialog underneath, which alone would make each a dialog.
+class FormAccessible : public QAccessibleWidget {
+ public:
+  explicit FormAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Dialog) {}
+
+  QAccessible::Role role() const override {
+    return widget()->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint) ? QAccessible::Dialog
+                                                                              : QAccessible::Window;
+  }
+};
+
+QAccessibleInterface* FormInterface(const QString&, QObject* object) {
+  if (auto* window = dynamic_cast<FormWindow*>(object)) return new FormAccessible(window);
+  return nullptr;
+}
+
+FormWindow* NewFormWindow(TForm* form) {
+  static const bool installed = [] {
+    QAccessible::installFactory(FormInterface);
+    return true;
+  }();
+  (void)installed;
+  return new FormWindow(form);
+}
+
 }  // namespace
 
-TForm::TForm() : TWinControl(nullptr, new Native{new FormWindow(this)}) {}
+TForm::TForm() : TWinControl(nullptr, new Native{NewFormWindow(this)}) {}
 
 TForm::~TForm() = default;
 
