@@ -4,6 +4,7 @@
 #include "ui/controls.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -12,6 +13,7 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace zorvel::ui {
 
@@ -21,26 +23,59 @@ int apply_interval_ms = 250;
 
 // Rows as wide as the widest entry. With uniform row sizes the view asks for
 // one row's size a layout (the last row's); its answer is the width of every
-// row and of the horizontal scroll range.
+// row and of the horizontal scroll range. A row is painted only where the
+// viewport shows it: a text of megabytes would take seconds to lay out.
 class FileListDelegate : public QStyledItemDelegate {
  public:
   explicit FileListDelegate(FileListBox* box) : QStyledItemDelegate(box), box_(box) {}
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QSize size = QStyledItemDelegate::sizeHint(option, index);
-    const int margin = size.width() - option.fontMetrics.horizontalAdvance(TextOf(index));
-    size.setWidth(box_->RowWidth(size.width(), option.fontMetrics, margin));
-    return size;
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const int text_width = box_->text_widths().Width(item.font, item.text);
+    // The margins around a text and the height of its line, on a short one.
+    item.text = QStringLiteral("X");
+    const QSize sample =
+        StyleOf(item)->sizeFromContents(QStyle::CT_ItemViewItem, &item, QSize(), item.widget);
+    const int margin = sample.width() - box_->text_widths().Width(item.font, item.text);
+    return QSize(box_->RowWidth(margin + text_width, item.font, margin), sample.height());
   }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
-    QStyledItemDelegate::paint(painter, option, index);
-    box_->NotePaintedWidth(option.fontMetrics.horizontalAdvance(TextOf(index)));
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    RowTextWidths& widths = box_->text_widths();
+    box_->NotePaintedWidth(widths.Width(item.font, item.text));
+    const int length = static_cast<int>(item.text.size());
+    int first = 0;
+    int last = length;
+    if (length > RowTextWidths::kWholeTextLength) {
+      // Only the characters over the viewport, drawn where they stand: the
+      // row's rectangle is made to start where the first of them does.
+      // Where the text starts does not depend on it: asked on a short one,
+      // as the style lays out the whole text it is given.
+      QStyleOptionViewItem sample = item;
+      sample.text = QStringLiteral("X");
+      const QRect text_rect =
+          StyleOf(item)->subElementRect(QStyle::SE_ItemViewItemText, &sample, item.widget);
+      const QRect shown = box_->viewport()->rect();
+      const RowTextWidths::Part part =
+          widths.Visible(item.font, item.text, shown.left() - text_rect.left(),
+                         shown.right() + 1 - text_rect.left());
+      first = part.first;
+      last = part.last;
+      item.text = item.text.mid(first, last - first);
+      item.rect.setLeft(item.rect.left() + static_cast<int>(std::lround(part.x)));
+    }
+    box_->SetLastPaintedPart(first, last);
+    StyleOf(item)->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
   }
 
  private:
-  static QString TextOf(const QModelIndex& index) { return index.data().toString(); }
+  static QStyle* StyleOf(const QStyleOptionViewItem& item) {
+    return item.widget != nullptr ? item.widget->style() : QApplication::style();
+  }
   FileListBox* box_;
 };
 
@@ -187,8 +222,8 @@ void FileListBox::SetTopIndex(int row) {
   scrollTo(model_->index(row), QAbstractItemView::PositionAtTop);
 }
 
-int FileListBox::RowWidth(int sample, const QFontMetrics& metrics, int margin) const {
-  const int longest = metrics.horizontalAdvance(Decoded(model_->LongestEntry()));
+int FileListBox::RowWidth(int sample, const QFont& font, int margin) {
+  const int longest = text_widths_.Width(font, Decoded(model_->LongestEntry()));
   const int width = std::max({sample, longest + margin, painted_width_ + margin});
   text_room_ = width - margin;
   return width;
@@ -561,6 +596,56 @@ void FileListBox::paintEvent(QPaintEvent* event) {
     option.state.setFlag(QStyle::State_MouseOver, row == hovered_row_);
     itemDelegate()->paint(&painter, option, index);
   }
+}
+
+void RowTextWidths::Use(const QFont& font) {
+  if (ready_ && font == font_) return;
+  font_ = font;
+  metrics_ = std::make_unique<QFontMetricsF>(font);
+  advances_.assign(0x10000, -1.0f);
+  ready_ = true;
+}
+
+qreal RowTextWidths::Advance(const QString& text, int at, int* units) {
+  const QChar c = text[at];
+  if (c.isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate()) {
+    *units = 2;
+    return metrics_->horizontalAdvance(text.mid(at, 2));
+  }
+  *units = 1;
+  float& advance = advances_[c.unicode()];
+  if (advance < 0) advance = static_cast<float>(metrics_->horizontalAdvance(c));
+  return advance;
+}
+
+int RowTextWidths::Width(const QFont& font, const QString& text) {
+  Use(font);
+  if (text.size() <= kWholeTextLength)
+    return static_cast<int>(std::ceil(metrics_->horizontalAdvance(text)));
+  qreal width = 0;
+  for (int at = 0, units = 1; at < text.size(); at += units) width += Advance(text, at, &units);
+  return static_cast<int>(std::ceil(width));
+}
+
+RowTextWidths::Part RowTextWidths::Visible(const QFont& font, const QString& text, qreal from,
+                                           qreal to) {
+  Use(font);
+  Part part;
+  const int length = static_cast<int>(text.size());
+  qreal x = 0;
+  int at = 0;
+  // The last character starting at or before `from`...
+  for (int units = 1; at < length; at += units) {
+    const qreal advance = Advance(text, at, &units);
+    if (x + advance > from) break;
+    x += advance;
+  }
+  part.first = at;
+  part.x = x;
+  // ...up to the first one starting at or after `to`.
+  for (int units = 1; at < length && x < to; at += units) x += Advance(text, at, &units);
+  part.last = at;
+  return part;
 }
 
 }  // namespace zorvel::ui

@@ -4,10 +4,13 @@
 
 #include <QAbstractListModel>
 #include <QElapsedTimer>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QItemSelection>
 #include <QListView>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +18,41 @@
 namespace zorvel::ui {
 
 class SelectionBatch;
+
+// How wide a row's text stands in one font, and which of its characters a
+// span of it holds, so that a row is painted only where it can be seen. A
+// text of up to kWholeTextLength characters is measured whole, as it is
+// drawn; a longer one (a path thousands of folders deep, megabytes long) as
+// the sum of its characters' advances, read from a table per font, so that
+// neither measuring nor painting it ever shapes the whole text.
+class RowTextWidths {
+ public:
+  static constexpr int kWholeTextLength = 1024;
+
+  // The width of `text` in `font`, in whole pixels, rounded up.
+  int Width(const QFont& font, const QString& text);
+
+  // The characters [first, last) of `text` drawn across the span [from, to)
+  // (pixels from the text's start), never splitting a surrogate pair, and
+  // where the first of them starts (x <= from).
+  struct Part {
+    int first = 0;
+    int last = 0;
+    qreal x = 0;
+  };
+  Part Visible(const QFont& font, const QString& text, qreal from, qreal to);
+
+ private:
+  // The advance of the character at `at` (a surrogate pair counts as one,
+  // of two units: `*units`).
+  qreal Advance(const QString& text, int at, int* units);
+  void Use(const QFont& font);
+
+  QFont font_;
+  bool ready_ = false;
+  std::unique_ptr<QFontMetricsF> metrics_;
+  std::vector<float> advances_;  // per UTF-16 unit outside the surrogates; < 0: not measured
+};
 
 // The rows a FileListBox shows: byte strings, decoded only when shown.
 class FileRowsModel : public QAbstractListModel {
@@ -90,10 +128,16 @@ class FileListBox : public QListView {
   // reaches the end of the widest entry: the longest entry's text width, or
   // the widest text painted so far when that is wider (a shorter entry of
   // wider characters), at least `sample` (the row size the view asked for).
-  int RowWidth(int sample, const QFontMetrics& metrics, int margin) const;
+  int RowWidth(int sample, const QFont& font, int margin);
   // A painted row's text is `width` wide: widens the rows when it is wider
   // than they are.
   void NotePaintedWidth(int width);
+  // The widths of the rows' texts, as they are measured and painted.
+  RowTextWidths& text_widths() { return text_widths_; }
+  // The characters [first, last) of the row painted last (a long row is
+  // painted only where it shows).
+  std::pair<int, int> last_painted_part() const { return last_painted_part_; }
+  void SetLastPaintedPart(int first, int last) { last_painted_part_ = {first, last}; }
   // Lays the rows out again, later: the longest entry has changed.
   void RelayoutRows() { scheduleDelayedItemsLayout(); }
 
@@ -158,7 +202,9 @@ class FileListBox : public QListView {
   int program_changes_ = 0;
   int interruptions_ = 0;
   SelectionBatch* pass_ = nullptr;
-  int painted_width_ = 0;      // the widest row text painted since the list was cleared
+  int painted_width_ = 0;  // the widest row text painted since the list was cleared
+  RowTextWidths text_widths_;
+  std::pair<int, int> last_painted_part_;
   mutable int text_room_ = 0;  // the text width the rows of the last layout hold
   QSize row_size_;             // every row's size; empty before the first layout
   int hovered_row_ = -1;
