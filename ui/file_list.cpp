@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
+#include <tuple>
 
 namespace zorvel::ui {
 
@@ -32,7 +34,8 @@ class FileListDelegate : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
-    const int text_width = box_->text_widths().Width(item.font, item.text);
+    const int text_width =
+        box_->text_widths().Width(item.font, box_->rows()->Shown(box_->EntryText(index.row())));
     // The margins around a text and the height of its line, on a short one.
     item.text = QStringLiteral("X");
     const QSize sample =
@@ -46,8 +49,11 @@ class FileListDelegate : public QStyledItemDelegate {
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
     RowTextWidths& widths = box_->text_widths();
-    box_->NotePaintedWidth(widths.Width(item.font, item.text));
-    const int length = static_cast<int>(item.text.size());
+    // The model's own decoded text: a long one is measured once, found again
+    // by it.
+    const QString text = box_->rows()->Shown(box_->EntryText(index.row()));
+    box_->NotePaintedWidth(widths.Width(item.font, text));
+    const int length = static_cast<int>(text.size());
     int first = 0;
     int last = length;
     if (length > RowTextWidths::kWholeTextLength) {
@@ -60,12 +66,11 @@ class FileListDelegate : public QStyledItemDelegate {
       const QRect text_rect =
           StyleOf(item)->subElementRect(QStyle::SE_ItemViewItemText, &sample, item.widget);
       const QRect shown = box_->viewport()->rect();
-      const RowTextWidths::Part part =
-          widths.Visible(item.font, item.text, shown.left() - text_rect.left(),
-                         shown.right() + 1 - text_rect.left());
+      const RowTextWidths::Part part = widths.Visible(
+          item.font, text, shown.left() - text_rect.left(), shown.right() + 1 - text_rect.left());
       first = part.first;
       last = part.last;
-      item.text = item.text.mid(first, last - first);
+      item.text = text.mid(first, last - first);
       item.rect.setLeft(item.rect.left() + static_cast<int>(std::lround(part.x)));
     }
     box_->SetLastPaintedPart(first, last);
@@ -93,11 +98,43 @@ class ProgramSelection {
   FileListBox* box_;
 };
 
+namespace {
+
+// Entries longer than this are kept decoded, a few at a time.
+constexpr std::size_t kKeptDecodedBytes = 4096;
+constexpr std::size_t kKeptDecodedEntries = 4;
+
+}  // namespace
+
+FileRowsModel::FileRowsModel(QObject* parent) : QAbstractListModel(parent) {
+  // An entry's bytes may move or go with any change of the rows.
+  const auto forget = [this] { decoded_.clear(); };
+  connect(this, &QAbstractItemModel::modelAboutToBeReset, this, forget);
+  connect(this, &QAbstractItemModel::modelReset, this, forget);
+  connect(this, &QAbstractItemModel::layoutAboutToBeChanged, this, forget);
+  connect(this, &QAbstractItemModel::layoutChanged, this, forget);
+  connect(this, &QAbstractItemModel::rowsInserted, this, forget);
+  connect(this, &QAbstractItemModel::rowsRemoved, this, forget);
+}
+
+QString FileRowsModel::Shown(std::string_view entry) const {
+  if (entry.size() <= kKeptDecodedBytes) return Decoded(entry);
+  for (auto kept = decoded_.begin(); kept != decoded_.end(); ++kept) {
+    if (kept->first.data() == entry.data() && kept->first.size() == entry.size()) {
+      std::rotate(kept, kept + 1, decoded_.end());
+      return decoded_.back().second;
+    }
+  }
+  if (decoded_.size() >= kKeptDecodedEntries) decoded_.erase(decoded_.begin());
+  decoded_.emplace_back(entry, Decoded(entry));
+  return decoded_.back().second;
+}
+
 QVariant FileRowsModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole)
     return {};
   if (!index.isValid() || index.row() >= rowCount()) return {};
-  return Decoded(EntryText(index.row()));
+  return Shown(EntryText(index.row()));
 }
 
 void FileRowsModel::MergeRows(const std::function<void()>& merge,
@@ -223,7 +260,7 @@ void FileListBox::SetTopIndex(int row) {
 }
 
 int FileListBox::RowWidth(int sample, const QFont& font, int margin) {
-  const int longest = text_widths_.Width(font, Decoded(model_->LongestEntry()));
+  const int longest = text_widths_.Width(font, model_->Shown(model_->LongestEntry()));
   const int width = std::max({sample, longest + margin, painted_width_ + margin});
   text_room_ = width - margin;
   return width;
@@ -603,6 +640,7 @@ void RowTextWidths::Use(const QFont& font) {
   font_ = font;
   metrics_ = std::make_unique<QFontMetricsF>(font);
   advances_.assign(0x10000, -1.0f);
+  measured_.clear();
   ready_ = true;
 }
 
@@ -618,13 +656,35 @@ qreal RowTextWidths::Advance(const QString& text, int at, int* units) {
   return advance;
 }
 
+const RowTextWidths::Measured& RowTextWidths::Measure(const QString& text) {
+  for (auto kept = measured_.begin(); kept != measured_.end(); ++kept) {
+    if (kept->text.constData() == text.constData() && kept->text.size() == text.size()) {
+      std::rotate(kept, kept + 1, measured_.end());
+      return measured_.back();
+    }
+  }
+  if (measured_.size() >= 4) measured_.erase(measured_.begin());
+  Measured measured;
+  measured.text = text;
+  const int length = static_cast<int>(text.size());
+  qreal x = 0;
+  for (int at = 0, units = 1, next_mark = 0; at < length; at += units) {
+    if (at >= next_mark) {
+      measured.marks.emplace_back(at, x);
+      next_mark = at + kStep;
+    }
+    x += Advance(text, at, &units);
+  }
+  measured.width = x;
+  measured_.push_back(std::move(measured));
+  return measured_.back();
+}
+
 int RowTextWidths::Width(const QFont& font, const QString& text) {
   Use(font);
   if (text.size() <= kWholeTextLength)
     return static_cast<int>(std::ceil(metrics_->horizontalAdvance(text)));
-  qreal width = 0;
-  for (int at = 0, units = 1; at < text.size(); at += units) width += Advance(text, at, &units);
-  return static_cast<int>(std::ceil(width));
+  return static_cast<int>(std::ceil(Measure(text).width));
 }
 
 RowTextWidths::Part RowTextWidths::Visible(const QFont& font, const QString& text, qreal from,
@@ -634,6 +694,14 @@ RowTextWidths::Part RowTextWidths::Visible(const QFont& font, const QString& tex
   const int length = static_cast<int>(text.size());
   qreal x = 0;
   int at = 0;
+  if (length > kWholeTextLength) {
+    // Start from the last mark at or before `from`.
+    const Measured& measured = Measure(text);
+    const auto after = std::upper_bound(
+        measured.marks.begin(), measured.marks.end(), from,
+        [](qreal value, const std::pair<int, qreal>& mark) { return value < mark.second; });
+    if (after != measured.marks.begin()) std::tie(at, x) = *std::prev(after);
+  }
   // The last character starting at or before `from`...
   for (int units = 1; at < length; at += units) {
     const qreal advance = Advance(text, at, &units);

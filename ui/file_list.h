@@ -43,6 +43,17 @@ class RowTextWidths {
   Part Visible(const QFont& font, const QString& text, qreal from, qreal to);
 
  private:
+  // A long text measured once: its width, and where every kStep-th unit
+  // starts (a character boundary at or after it), so that finding a span
+  // walks at most kStep characters more than the span holds. The text is
+  // held, so its buffer, by which it is found again, stays its own.
+  static constexpr int kStep = 1024;
+  struct Measured {
+    QString text;
+    qreal width = 0;
+    std::vector<std::pair<int, qreal>> marks;  // unit index, x
+  };
+  const Measured& Measure(const QString& text);
   // The advance of the character at `at` (a surrogate pair counts as one,
   // of two units: `*units`).
   qreal Advance(const QString& text, int at, int* units);
@@ -51,7 +62,8 @@ class RowTextWidths {
   QFont font_;
   bool ready_ = false;
   std::unique_ptr<QFontMetricsF> metrics_;
-  std::vector<float> advances_;  // per UTF-16 unit outside the surrogates; < 0: not measured
+  std::vector<float> advances_;     // per UTF-16 unit outside the surrogates; < 0: not measured
+  std::vector<Measured> measured_;  // most recent last
 };
 
 // The rows a FileListBox shows: byte strings, decoded only when shown.
@@ -59,9 +71,13 @@ class FileRowsModel : public QAbstractListModel {
   Q_OBJECT
 
  public:
-  using QAbstractListModel::QAbstractListModel;
+  explicit FileRowsModel(QObject* parent = nullptr);
 
   QVariant data(const QModelIndex& index, int role) const override;
+  // `entry` decoded for display. The last few long entries are kept decoded
+  // until the rows change, so that repainting a row of megabytes does not
+  // decode it again.
+  QString Shown(std::string_view entry) const;
 
   // The entry of `row` (0 <= row < rowCount()).
   virtual std::string_view EntryText(int row) const = 0;
@@ -76,6 +92,9 @@ class FileRowsModel : public QAbstractListModel {
   // selection) with their entries.
   void MergeRows(const std::function<void()>& merge,
                  const std::vector<std::uint32_t>& insert_before);
+
+ private:
+  mutable std::vector<std::pair<std::string_view, QString>> decoded_;  // most recent last
 };
 
 // The list control: extended multi-selection, a current entry, a first
