@@ -48,6 +48,10 @@ class FailingDialogs : public zorvel::vcl::Dialogs {
                                           std::string_view) override {
     return std::nullopt;
   }
+  std::optional<std::string> ChooseFileToSave(zorvel::vcl::TForm*, std::string_view,
+                                              std::string_view) override {
+    return std::nullopt;
+  }
   bool shown = false;
 };
 

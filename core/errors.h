@@ -27,10 +27,12 @@ class RangeError : public PlatformError {
   RangeError();
 };
 
-// A settings file that cannot be written: "<path> に書き込めません".
+// A settings file that cannot be written: "<path> に書き込めません", with
+// the reason in parentheses after it when one is given.
 class WriteError : public PlatformError {
  public:
   explicit WriteError(const std::string& path);
+  WriteError(const std::string& path, const std::string& reason);
 };
 
 // The file list refused an entry: "行を挿入できません".

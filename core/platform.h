@@ -189,8 +189,15 @@ SysResult ReadRegularFile(const std::string& path, std::size_t limit, std::strin
 // Either way a failure leaves the old content whole. Fails with EINVAL, and
 // writes nothing, when `path` is there but is not a regular file; fails with
 // EACCES when the existing file may not be opened for writing.
+// The new file of a replacement is named "<file name>.new-<process>-<tag>"
+// (digits, then letters and digits). After a successful write, such files
+// beside the file that a write killed midway left behind are removed: regular
+// files (on POSIX, of this user, with no other name), last written more than
+// kStaleTemporarySeconds ago (a write in progress is younger). Nothing else
+// is ever removed.
 SysResult WriteFileKeepingItsKind(const std::string& path, std::string_view old_content,
                                   std::string_view content);
+inline constexpr long long kStaleTemporarySeconds = 600;
 
 // Removes the file (or link) `path`; refuses folders.
 SysResult RemoveFileByPath(const std::string& path);

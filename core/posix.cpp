@@ -11,9 +11,13 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/platform.h"
@@ -246,8 +250,51 @@ mode_t CurrentUmask() {
   return mask;
 }
 
+// Whether `name` is that of a replacement's new file for the file `file_name`:
+// "<file_name>.new-<digits>-<letters and digits>".
+bool IsTemporaryOf(std::string_view name, std::string_view file_name) {
+  if (!name.starts_with(file_name)) return false;
+  name.remove_prefix(file_name.size());
+  if (!name.starts_with(".new-")) return false;
+  name.remove_prefix(5);
+  const std::size_t dash = name.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size()) return false;
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto alnum = [&](char c) {
+    return digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  };
+  return std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(dash), digit) &&
+         std::all_of(name.begin() + static_cast<std::ptrdiff_t>(dash) + 1, name.end(), alnum);
+}
+
+// Removes the new files of replacements of `path` that a killed write left
+// behind (see WriteFileKeepingItsKind). Best effort: a failure leaves them.
+void RemoveStaleTemporaries(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* folder = ::fdopendir(fd);
+  if (folder == nullptr) {
+    ::close(fd);
+    return;
+  }
+  const time_t now = ::time(nullptr);
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(folder)) {
+    if (!IsTemporaryOf(entry->d_name, name)) continue;
+    struct stat st {};
+    if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1) continue;
+    if (now - st.st_mtime <= kStaleTemporarySeconds) continue;
+    stale.emplace_back(entry->d_name);
+  }
+  for (const std::string& leftover : stale) ::unlinkat(fd, leftover.c_str(), 0);
+  ::closedir(folder);
+}
+
 SysResult ReplaceAtomically(const std::string& path, mode_t mode, std::string_view content) {
-  std::string temporary = path + ".XXXXXX";
+  std::string temporary = path + ".new-" + std::to_string(::getpid()) + "-XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return SysResult::Failure(errno, "mkostemp", path);
   UniqueHandle file(fd);
@@ -338,7 +385,12 @@ SysResult WriteFileKeepingItsKind(const std::string& path, std::string_view old_
   const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (dangling_link ? O_CREAT : 0);
   const int fd = ::open(target.c_str(), flags, 0666);
   if (fd < 0 && errno != ENOENT) return SysResult::Failure(errno, "open", path);
-  if (fd < 0) return ReplaceAtomically(target, 0666 & ~CurrentUmask(), content);
+  // The new files of replacements stand beside the target.
+  const auto done = [&](SysResult result) {
+    if (result.ok()) RemoveStaleTemporaries(target);
+    return result;
+  };
+  if (fd < 0) return done(ReplaceAtomically(target, 0666 & ~CurrentUmask(), content));
   UniqueHandle file(fd);
   if (::fstat(fd, &st) != 0) return SysResult::Failure(errno, "fstat", path);
   if (!S_ISREG(st.st_mode)) return SysResult::Failure(EINVAL, "open", path);
@@ -350,10 +402,10 @@ SysResult WriteFileKeepingItsKind(const std::string& path, std::string_view old_
     // mount, a sticky folder's rules): the file itself can still be written.
     if (replaced.ok() ||
         (replaced.error != EACCES && replaced.error != EPERM && replaced.error != EROFS)) {
-      return replaced;
+      return done(replaced);
     }
   }
-  return WriteInPlace(fd, path, old_content, content);
+  return done(WriteInPlace(fd, path, old_content, content));
 }
 
 SysResult RemoveFileByPath(const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <string>
 
 #include "core/errors.h"
 #include "core/integer.h"
@@ -76,6 +77,9 @@ void ProfileFile::WriteValues(std::initializer_list<ProfileValue> values) const 
   std::string content = Decoded(old_content);
   for (const ProfileValue& v : values)
     content = WriteProfileValue(content, v.section, v.key, v.value);
+  if (content.size() > kMaxFileBytes) {
+    throw WriteError(path_, "設定が " + std::to_string(kMaxFileBytes) + " バイトを超えるため");
+  }
   SysResult written = WriteFileKeepingItsKind(path_, old_content, content);
   if (!written.ok() && written.error == ENOENT) {
     // The folder of a per-user file is made at its first save.

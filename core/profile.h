@@ -19,11 +19,10 @@ struct ProfileValue {
 
 class ProfileFile {
  public:
-  // The most bytes a read returns (what a 2048-byte buffer holds).
-  static constexpr std::size_t kMaxValueBytes = 2047;
-  // The largest file read or rewritten. A settings file holds a few
+  // The largest file read or written. A settings file holds a few
   // kilobytes; anything far larger is not one, and reading it would cost
-  // the memory and time it takes.
+  // the memory and time it takes. Every value of a file within it is read
+  // whole, so a save never writes back a value cut short.
   static constexpr std::size_t kMaxFileBytes = 1 << 20;
 
   // What is found at the file's path.
@@ -44,9 +43,9 @@ class ProfileFile {
   State Check() const;
 
   // The value of `key` in `section` (names matched without regard to ASCII
-  // case; the first of duplicates counts), cut to kMaxValueBytes. A key present
-  // with an empty value gives the empty text; a missing file, section or key
-  // gives `default_value`.
+  // case; the first of duplicates counts), whole. A key present with an empty
+  // value gives the empty text; a missing file, section or key gives
+  // `default_value`, and so does a file that is not read (see State).
   std::string ReadString(std::string_view section, std::string_view key,
                          std::string_view default_value) const;
 
@@ -61,8 +60,9 @@ class ProfileFile {
   // mix their keys. Every other line stays as it was, byte for byte. The file
   // keeps what it is (a link stays a link, other hard links and the owner
   // stay; see WriteFileKeepingItsKind), and a failure leaves the old content
-  // whole. Throws WriteError when the file may not be written, is not a
-  // regular file or is too large, or the write fails.
+  // whole. Throws WriteError when the file may not be read or written, is
+  // not a regular file or is too large, when the new content would be larger
+  // than kMaxFileBytes (a file no later read would take), or the write fails.
   void WriteValues(std::initializer_list<ProfileValue> values) const;
 
   // WriteValues of one key.

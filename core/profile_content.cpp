@@ -120,10 +120,7 @@ std::optional<std::string> ReadProfileValue(std::string_view content, std::strin
   if (!where.key_found) return std::nullopt;
   std::size_t value_start = 0;
   KeyName(lines[where.key_line].text, &value_start);
-  std::string_view value = lines[where.key_line].text.substr(value_start);
-  if (value.size() > ProfileFile::kMaxValueBytes)
-    value = value.substr(0, ProfileFile::kMaxValueBytes);
-  return std::string(value);
+  return std::string(lines[where.key_line].text.substr(value_start));
 }
 
 std::string WriteProfileValue(std::string_view content, std::string_view section,

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -453,6 +454,59 @@ std::wstring TemporaryBeside(const std::wstring& long_path) {
          std::to_wstring(::InterlockedIncrement(&counter));
 }
 
+// Whether `name` is that of a new file of TemporaryBeside for the file
+// `file_name`: "<file_name>.new-<digits>-<digits>", the file name in any case.
+bool IsTemporaryOf(std::wstring_view name, std::wstring_view file_name) {
+  if (name.size() <= file_name.size() ||
+      ::CompareStringOrdinal(name.data(), static_cast<int>(file_name.size()), file_name.data(),
+                             static_cast<int>(file_name.size()), TRUE) != CSTR_EQUAL) {
+    return false;
+  }
+  name.remove_prefix(file_name.size());
+  if (!name.starts_with(L".new-")) return false;
+  name.remove_prefix(5);
+  const std::size_t dash = name.find(L'-');
+  if (dash == 0 || dash == std::wstring_view::npos || dash + 1 == name.size()) return false;
+  const auto digit = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
+  const auto alnum = [&](wchar_t c) {
+    return digit(c) || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+  };
+  return std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(dash), digit) &&
+         std::all_of(name.begin() + static_cast<std::ptrdiff_t>(dash) + 1, name.end(), alnum);
+}
+
+// Removes the new files of replacements of `long_path` that a killed write
+// left behind (see WriteFileKeepingItsKind). Best effort: a failure leaves
+// them, and a file open for writing (by a save in progress) is not removed.
+void RemoveStaleTemporaries(const std::wstring& long_path) {
+  const std::size_t separator = long_path.rfind(L'\\');
+  if (separator == std::wstring::npos) return;
+  const std::wstring folder = long_path.substr(0, separator + 1);
+  const std::wstring name = long_path.substr(separator + 1);
+  WIN32_FIND_DATAW found;
+  HANDLE search = ::FindFirstFileExW((long_path + L".new-*").c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return;
+  FILETIME now_time;
+  ::GetSystemTimeAsFileTime(&now_time);
+  const auto ticks = [](const FILETIME& t) {
+    return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  };
+  const unsigned long long now = ticks(now_time);
+  constexpr unsigned long long kTicksPerSecond = 10000000;
+  std::vector<std::wstring> stale;
+  do {
+    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+      continue;
+    if (!IsTemporaryOf(found.cFileName, name)) continue;
+    const unsigned long long written = ticks(found.ftLastWriteTime);
+    if (written > now || now - written <= kStaleTemporarySeconds * kTicksPerSecond) continue;
+    stale.emplace_back(found.cFileName);
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  for (const std::wstring& leftover : stale) ::DeleteFileW((folder + leftover).c_str());
+}
+
 // Writes `content` to a new file beside `long_path` and moves it over the
 // old one. False, with nothing left behind, when any step fails.
 SysResult ReplaceAtomically(const std::wstring& long_path, const std::string& path,
@@ -738,7 +792,9 @@ SysResult WriteFileKeepingItsKind(const std::string& path, std::string_view old_
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD code = ::GetLastError();
     if (code != ERROR_FILE_NOT_FOUND) return Win32Failure(code, "GetFileAttributesW", path);
-    return ReplaceAtomically(long_path, path, content);
+    SysResult created = ReplaceAtomically(long_path, path, content);
+    if (created.ok()) RemoveStaleTemporaries(long_path);
+    return created;
   }
   // What the file is, asked in a way no other open of it refuses. A link is
   // followed to its target.
@@ -762,6 +818,7 @@ SysResult WriteFileKeepingItsKind(const std::string& path, std::string_view old_
   // at any point leaves the old file as it was.
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && info.nNumberOfLinks == 1 &&
       ReplaceAtomically(long_path, path, content).ok()) {
+    RemoveStaleTemporaries(long_path);
     return SysResult::Ok();
   }
   // A link's target, a file with other names, or a folder that takes no new

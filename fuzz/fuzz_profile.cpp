@@ -63,16 +63,13 @@ std::string ValidName(std::string_view raw) {
 
 // What a read gives back of a written value.
 std::string Expected(std::string_view value) {
-  value = value.substr(0, value.find_first_of("\r\n"));
-  if (value.size() > ProfileFile::kMaxValueBytes)
-    value = value.substr(0, ProfileFile::kMaxValueBytes);
-  return std::string(value);
+  return std::string(value.substr(0, value.find_first_of("\r\n")));
 }
 
 void CheckRead(const std::string& content, std::string_view section, std::string_view key) {
   const auto value = ReadProfileValue(content, section, key);
   if (!value) return;
-  FUZZ_CHECK(value->size() <= ProfileFile::kMaxValueBytes);
+  FUZZ_CHECK(value->size() <= content.size());
   FUZZ_CHECK(value->find('\n') == std::string::npos);
 }
 
@@ -102,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto other_before = ReadProfileValue(content, section2, key2);
   const std::string written = WriteProfileValue(content, section, key, value);
 
-  // The value reads back, cut at its first line break and to the read limit.
+  // The value reads back whole, cut only at its first line break.
   const auto read_back = ReadProfileValue(written, section, key);
   FUZZ_CHECK(read_back.has_value());
   FUZZ_CHECK(*read_back == Expected(value));
@@ -118,10 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Writing the same value again changes nothing.
   FUZZ_CHECK(WriteProfileValue(written, section, key, value) == written);
-  // Nor does writing back what is read, when the read was not cut short.
-  if (read_back->size() < ProfileFile::kMaxValueBytes) {
-    FUZZ_CHECK(WriteProfileValue(written, section, key, *read_back) == written);
-  }
+  // Nor does writing back what is read.
+  FUZZ_CHECK(WriteProfileValue(written, section, key, *read_back) == written);
 
   // The content before the write is still there: a write only replaces or
   // adds lines, and what it adds follows a line end.

@@ -242,7 +242,7 @@ TEST(SettingsSave, DamagedFilesLoadWithoutACrashAndKeepWhatTheyCan) {
       for (const char* key : {"SoftTitle", "SelectFolder", "OnSubCheck", "GraphicExtentionList"}) {
         const auto value = ReadProfileValue(content, section, key);
         if (value) {
-          EXPECT_LE(value->size(), ProfileFile::kMaxValueBytes);
+          EXPECT_LE(value->size(), content.size());
         }
         const std::string written = WriteProfileValue(content, section, key, "v");
         EXPECT_EQ(ReadProfileValue(written, section, key), "v");
@@ -250,7 +250,8 @@ TEST(SettingsSave, DamagedFilesLoadWithoutACrashAndKeepWhatTheyCan) {
     }
   }
   EXPECT_EQ(ReadProfileValue(nul_bytes, "Folder", "SelectFolder"), std::string("/a\0b", 4));
-  EXPECT_EQ(ReadProfileValue(long_line, "FileOperation", "GraphicExtentionList")->size(), 2047u);
+  EXPECT_EQ(ReadProfileValue(long_line, "FileOperation", "GraphicExtentionList"),
+            std::string(1 << 20, 'x'));
   EXPECT_EQ(ReadProfileValue(duplicates, "Folder", "SelectFolder"), "/first");
   // The second section's unknown key stays, and the first section is the one written.
   const std::string saved = WriteProfileValue(duplicates, "Folder", "SelectFolder", "/new");

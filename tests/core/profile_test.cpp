@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
+#include <ctime>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -18,13 +20,19 @@ using test::Contents;
 using test::TempDir;
 using test::WriteFile;
 
+#ifdef _WIN32
+constexpr bool kFileNamesIgnoreCase = true;
+#else
+constexpr bool kFileNamesIgnoreCase = false;
+#endif
+
 class ProfileTest : public ::testing::Test {
  protected:
   std::string Path() const { return dir.Join("zorvel.ini"); }
   TempDir dir;
 };
 
-TEST_F(ProfileTest, ReadsGiveDefaultsEmptyValuesAndCutLongOnes) {
+TEST_F(ProfileTest, ReadsGiveDefaultsEmptyValuesAndLongOnesWhole) {
   const ProfileFile missing(Path());
   EXPECT_EQ(missing.ReadString("Folder", "SelectFolder", "dflt"), "dflt");
   WriteFile(Path(),
@@ -35,7 +43,42 @@ TEST_F(ProfileTest, ReadsGiveDefaultsEmptyValuesAndCutLongOnes) {
   EXPECT_EQ(ini.ReadString("Folder", "Other", ""), " spaced ");     // bytes as they stand
   EXPECT_EQ(ini.ReadString("Folder", "Missing", "dflt"), "dflt");
   EXPECT_EQ(ini.ReadString("Nowhere", "SelectFolder", "dflt"), "dflt");
-  EXPECT_EQ(ini.ReadString("FileOperation", "long", ""), std::string(2047, 'v'));
+  EXPECT_EQ(ini.ReadString("FileOperation", "long", ""), std::string(3000, 'v'));
+}
+
+// A value is read whole however long it is, up to the file's bound, and a
+// save writes it back unchanged; a save that would make the file too large
+// to be read again is refused and leaves the file as it was.
+TEST_F(ProfileTest, LongValuesGoBackWholeAndNoSaveMakesAFileTooLargeToRead) {
+  const ProfileFile ini(Path());
+  const std::string folder = "/" + std::string(100000, 'f') + "/";
+  std::string list;
+  for (int i = 0; i < 100000; ++i) list += "*." + std::to_string(i) + ";";
+  ini.WriteValues(
+      {{"Folder", "SelectFolder", folder}, {"FileOperation", "GraphicExtentionList", list}});
+  EXPECT_EQ(ini.ReadString("Folder", "SelectFolder", ""), folder);
+  EXPECT_EQ(ini.ReadString("FileOperation", "GraphicExtentionList", ""), list);
+  const std::string saved = Contents(Path());
+  ini.WriteValues({{"Folder", "SelectFolder", ini.ReadString("Folder", "SelectFolder", "")},
+                   {"FileOperation", "GraphicExtentionList",
+                    ini.ReadString("FileOperation", "GraphicExtentionList", "")}});
+  EXPECT_EQ(Contents(Path()), saved);
+
+  // The key's line, "MusicExtentionList=" and the value and a line end,
+  // makes the file one byte too large.
+  const std::string too_much(ProfileFile::kMaxFileBytes - saved.size() - 19, 'x');
+  try {
+    ini.WriteString("FileOperation", "MusicExtentionList", too_much);
+    ADD_FAILURE() << "a file beyond the bound was written";
+  } catch (const WriteError& error) {
+    EXPECT_EQ(error.what(), Path() + " に書き込めません（設定が 1048576 バイトを超えるため）");
+  }
+  EXPECT_EQ(Contents(Path()), saved);
+  // One byte less fits, and is read back whole.
+  ini.WriteString("FileOperation", "MusicExtentionList", too_much.substr(1));
+  EXPECT_EQ(Contents(Path()).size(), ProfileFile::kMaxFileBytes);
+  EXPECT_EQ(ini.Check(), ProfileFile::State::kUsable);
+  EXPECT_EQ(ini.ReadString("FileOperation", "MusicExtentionList", ""), too_much.substr(1));
 }
 
 TEST_F(ProfileTest, BooleansAreWholeNumbersNotZero) {
@@ -94,6 +137,50 @@ TEST_F(ProfileTest, ASaveLeavesNoTemporaryFileBesideIt) {
   ProfileFile(Path()).WriteString("B", "new", "x");
   EXPECT_EQ(test::ListNames(dir.path()), std::vector<std::string>{"zorvel.ini"});
   EXPECT_EQ(Contents(Path()), "[A]\nk=w\n[B]\nnew=x\n");
+}
+
+// A save killed midway leaves its new file beside the settings file; the
+// next save removes such leftovers once they are old enough not to be a save
+// in progress, and never anything else.
+TEST_F(ProfileTest, ASaveRemovesTheStaleTemporariesOfKilledSavesAndNothingElse) {
+  const std::int64_t hour_ago = static_cast<std::int64_t>(std::time(nullptr)) - 3600;
+  const struct {
+    const char* name;
+    bool old;
+    bool removed;
+  } cases[] = {
+      {"zorvel.ini.new-4242-aB3xY9", true, true},
+      {"zorvel.ini.new-17-3", true, true},
+      {"ZORVEL.INI.new-17-4", true, kFileNamesIgnoreCase},
+      {"zorvel.ini.new-4242-Zz9988", false, false},  // a save in progress
+      {"zorvel.ini.backup", true, false},
+      {"zorvel.ini.aB3xY9", true, false},
+      {"zorvel.ini.new-config", true, false},
+      {"zorvel.ini.new-12-", true, false},
+      {"zorvel.ini.new--abc", true, false},
+      {"zorvel.ini.new-1-ab.c", true, false},
+      {"zorvel.ini.new-x1-abc", true, false},
+      {"other.ini.new-1-abcdef", true, false},
+      {"zorvel.ini.new-1-abcdef.txt", true, false},
+  };
+  WriteFile(Path(), "[A]\nk=v\n");
+  for (const auto& c : cases) {
+    WriteFile(dir.Join(c.name), "[A]\nk=");
+    if (c.old) test::SetModifiedTime(dir.Join(c.name), hour_ago, 0);
+  }
+  // A folder of a leftover's name is no leftover.
+  test::MakeDirs(dir.Join("zorvel.ini.new-5-folder"));
+  test::SetModifiedTime(dir.Join("zorvel.ini.new-5-folder"), hour_ago, 0);
+
+  ProfileFile(Path()).WriteString("A", "k", "w");
+  EXPECT_EQ(Contents(Path()), "[A]\nk=w\n");
+  for (const auto& c : cases) EXPECT_EQ(test::Exists(dir.Join(c.name)), !c.removed) << c.name;
+  EXPECT_TRUE(test::Exists(dir.Join("zorvel.ini.new-5-folder")));
+  // A new file is a save too.
+  test::WriteFile(dir.Join("fresh.ini.new-1-abc"), "");
+  test::SetModifiedTime(dir.Join("fresh.ini.new-1-abc"), hour_ago, 0);
+  ProfileFile(dir.Join("fresh.ini")).WriteString("A", "k", "v");
+  EXPECT_FALSE(test::Exists(dir.Join("fresh.ini.new-1-abc")));
 }
 
 // The keys a save writes, with `tag` in each value.

@@ -191,5 +191,42 @@ TEST_F(FileListInputTest, TheSelectionShowsInTheHighlightColoursWithOrWithoutThe
   }
 }
 
+// The text a row hands to the list view is what its buffer holds, taken
+// from the start of the entry without converting the rest (a path of
+// megabytes), and never ends in half a character.
+TEST_F(FileListInputTest, ARowHandsOutTheStartOfItsEntryAsFarAsTheBufferHolds) {
+  std::string deep = "C:\\d";
+  for (int level = 0; level < 17000; ++level)
+    deep += "\\" + std::string(254, static_cast<char>('a' + level % 26));
+  rows.rows = {deep,
+               "C:\\" +
+                   [] {
+                     std::string japanese;
+                     for (int i = 0; i < 100; ++i) japanese += "日本";
+                     return japanese;
+                   }(),
+               "C:\\\xF0\x9F\x93\x81\xF0\x9F\x93\x81\xF0\x9F\x93\x81"};
+  list->RowsCleared();
+  list->RowsInserted({});
+  list->SetLongestEntry(rows.rows[0]);
+  const HWND hwnd = list->native()->hwnd;
+  auto text = [&](int row, int room) {
+    std::wstring buffer(static_cast<std::size_t>(room), L'#');
+    LVITEMW item{};
+    item.iSubItem = 0;
+    item.pszText = buffer.data();
+    item.cchTextMax = room;
+    const auto n = ::SendMessageW(hwnd, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                                  reinterpret_cast<LPARAM>(&item));
+    return std::wstring(item.pszText, static_cast<std::size_t>(n));
+  };
+  EXPECT_EQ(text(0, 300), win32::Wide(deep.substr(0, 299)));
+  EXPECT_EQ(text(1, 11), L"C:\\日本日本日本日");
+  EXPECT_EQ(text(1, 1000), win32::Wide(rows.rows[1]));
+  // Three units, then a pair of two: the next pair does not fit in 6.
+  EXPECT_EQ(text(2, 7), L"C:\\\U0001F4C1");
+  EXPECT_EQ(text(2, 8), L"C:\\\U0001F4C1\U0001F4C1");
+}
+
 }  // namespace
 }  // namespace zorvel::vcl

@@ -140,6 +140,28 @@ TEST_F(MainWindowFormsTest, TheSettingsAreSavedAtTheCloseAndLoadedAtTheNextStart
   EXPECT_EQ(Form2->Edit1->Text(), "300");
 }
 
+// Values far beyond a few kilobytes (a folder deep below, an extension list
+// of many items) come into the windows whole and are saved back whole.
+TEST_F(MainWindowFormsTest, LongSettingsAreLoadedWholeAndSavedBackWhole) {
+  std::string folder;
+  while (folder.size() < 40000) folder += "/" + std::string(200, 'd');
+  folder += "/";
+  std::vector<std::string> items;
+  for (int i = 0; i < 100000; ++i) items.push_back(".e" + std::to_string(i));
+  const std::string list = JoinExtensionList(items);
+  test::WriteFile(SettingsFile(),
+                  "[Zorve]\nSoftTitle=Zorvel\nVersion=0.1.2\n[Folder]\nSelectFolder=" + folder +
+                      "\n[FileOperation]\nGraphicExtentionList=" + list + "\n");
+  Start();
+  EXPECT_TRUE(dialogs.shown().empty());
+  EXPECT_EQ(vcl::FileNameOfText(Form1->Edit1->Text()), folder);
+  EXPECT_EQ(ExtensionItems(Form2->ListBox1), items);
+  Form1->Close();
+  const std::string saved = test::Contents(SettingsFile());
+  EXPECT_NE(saved.find("\nSelectFolder=" + folder + "\n"), std::string::npos);
+  EXPECT_NE(saved.find("\nGraphicExtentionList=" + list + "\n"), std::string::npos);
+}
+
 // A file of another program is asked about: No discards it and starts with
 // the defaults, Yes keeps its values.
 TEST_F(MainWindowFormsTest, AForeignSettingsFileIsAskedAbout) {

@@ -30,4 +30,13 @@ std::optional<std::string> ScriptedVclDialogs::ChooseFolder(vcl::TForm*, std::st
   return folder_;
 }
 
+std::optional<std::string> ScriptedVclDialogs::ChooseFileToSave(vcl::TForm*, std::string_view title,
+                                                                std::string_view name) {
+  files_to_save_asked_.emplace_back(title, name);
+  if (files_to_save_.empty()) return std::nullopt;
+  std::optional<std::string> file = std::move(files_to_save_.front());
+  files_to_save_.pop_front();
+  return file;
+}
+
 }  // namespace zorvel::test

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/vcl/dialogs.h"
@@ -30,6 +31,11 @@ class ScriptedVclDialogs : public vcl::Dialogs {
   }
   // The folder dialog's answer; nothing means cancel.
   void AnswerFolder(std::optional<std::string> folder) { folder_ = std::move(folder); }
+  // The answers of the dialogs for saving a file, taken in order; when none
+  // is left, cancel.
+  void AnswerFilesToSave(std::initializer_list<std::optional<std::string>> files) {
+    files_to_save_.insert(files_to_save_.end(), files);
+  }
 
   const std::vector<vcl::MessageRequest>& shown() const { return shown_; }
   // Forgets the boxes shown so far.
@@ -39,10 +45,16 @@ class ScriptedVclDialogs : public vcl::Dialogs {
   int folder_dialogs() const { return folder_dialogs_; }
   const std::string& last_folder_title() const { return last_folder_title_; }
   const std::string& last_folder_start() const { return last_folder_start_; }
+  // The title and proposed name of each dialog for saving a file shown.
+  const std::vector<std::pair<std::string, std::string>>& files_to_save_asked() const {
+    return files_to_save_asked_;
+  }
 
   int ShowMessage(const vcl::MessageRequest& request) override;
   std::optional<std::string> ChooseFolder(vcl::TForm* owner, std::string_view title,
                                           std::string_view start) override;
+  std::optional<std::string> ChooseFileToSave(vcl::TForm* owner, std::string_view title,
+                                              std::string_view name) override;
 
  private:
   std::deque<int> answers_;
@@ -52,6 +64,8 @@ class ScriptedVclDialogs : public vcl::Dialogs {
   int folder_dialogs_ = 0;
   std::string last_folder_title_;
   std::string last_folder_start_;
+  std::deque<std::optional<std::string>> files_to_save_;
+  std::vector<std::pair<std::string, std::string>> files_to_save_asked_;
 };
 
 }  // namespace zorvel::test

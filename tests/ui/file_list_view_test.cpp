@@ -7,9 +7,11 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -168,6 +170,75 @@ TEST_F(FileListViewTest, AScreenReaderReadsAListOfTheRows) {
     ASSERT_NE(cell, nullptr) << row;
     EXPECT_EQ(cell->text(QAccessible::Name), QString::fromStdString(rows->rows[row])) << row;
     EXPECT_EQ(cell->rect().center(), box.viewport()->mapToGlobal(CenterOf(row))) << row;
+  }
+}
+
+// A path of 4.3 MB (17,000 folders of 254-byte names): the list paints only
+// the part of its row that the viewport shows, wherever the list is
+// scrolled, and the horizontal scroll range still reaches its end.
+TEST_F(FileListViewTest, ARowOfMegabytesIsPaintedOnlyWhereItShows) {
+  std::string deep = "/d";
+  for (int level = 0; level < 17000; ++level)
+    deep += "/" + std::string(254, static_cast<char>('a' + level % 26));
+  deep += "/end.txt";
+  rows->Append({"/d/a", "/d/b", deep});
+  box.resize(300, 200);
+  box.show();
+  QApplication::processEvents();
+  const int length = static_cast<int>(deep.size());
+  const int viewport = box.viewport()->width();
+  // No character is narrower than a pixel: the part of a row painted holds
+  // no more characters than the viewport has pixels, and a few more.
+  box.viewport()->repaint();
+  auto [first, last] = box.last_painted_part();
+  EXPECT_EQ(first, 0);
+  EXPECT_GT(last, 10);
+  EXPECT_LT(last, viewport + 4);
+
+  QScrollBar* bar = box.horizontalScrollBar();
+  const int text_width = box.text_widths().Width(box.font(), QString::fromStdString(deep));
+  EXPECT_GE(bar->maximum() + viewport, text_width);
+  bar->setValue(bar->maximum() / 2);
+  box.viewport()->repaint();
+  std::tie(first, last) = box.last_painted_part();
+  EXPECT_GT(first, length / 2 - viewport);
+  EXPECT_LT(first, length / 2 + viewport);
+  EXPECT_LT(last - first, viewport + 4);
+
+  bar->setValue(bar->maximum());
+  box.viewport()->repaint();
+  std::tie(first, last) = box.last_painted_part();
+  EXPECT_EQ(last, length);
+  EXPECT_LT(last - first, viewport + 4);
+  EXPECT_GT(last - first, 10);
+}
+
+// The measure of long texts: the sum of their characters, a surrogate pair
+// one character, and the part of a span never half of a pair.
+TEST(RowTextWidthsTest, LongTextsAreMeasuredByTheirCharactersAndCutBetweenThem) {
+  RowTextWidths widths;
+  const QFont font = QApplication::font();
+  const QFontMetricsF metrics(font);
+  const QString shortText = QStringLiteral("/d/短い.txt");
+  EXPECT_EQ(widths.Width(font, shortText),
+            static_cast<int>(std::ceil(metrics.horizontalAdvance(shortText))));
+  const int n = RowTextWidths::kWholeTextLength * 3;
+  const QString letters(n, QLatin1Char('m'));
+  const qreal m = metrics.horizontalAdvance(QLatin1Char('m'));
+  EXPECT_NEAR(widths.Width(font, letters), n * m, 1.0);
+  const RowTextWidths::Part middle = widths.Visible(font, letters, 100 * m + 1, 110 * m - 1);
+  EXPECT_EQ(middle.first, 100);
+  EXPECT_EQ(middle.last, 110);
+  EXPECT_NEAR(middle.x, 100 * m, 0.01);
+
+  QString pairs;
+  for (int i = 0; i < n / 2; ++i) pairs += QString::fromUcs4(U"\U0001F4C1");
+  const qreal pair = metrics.horizontalAdvance(pairs.left(2));
+  for (const qreal from : {0.0, pair / 2, 7 * pair + 1, 500 * pair - 1}) {
+    const RowTextWidths::Part part = widths.Visible(font, pairs, from, from + 20 * pair);
+    EXPECT_EQ(part.first % 2, 0) << from;
+    EXPECT_EQ(part.last % 2, 0) << from;
+    EXPECT_LE(part.x, from) << from;
   }
 }
 

@@ -1,13 +1,32 @@
 #include "ui/forms/deletion_run.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+#include <optional>
 #include <utility>
 
 #include "core/path_syntax.h"
 #include "core/platform.h"
 #include "ui/forms/messages.h"
+#include "ui/vcl/dialogs.h"
 #include "ui/vcl/forms.h"
 
 namespace zorvel::ui {
+
+namespace {
+
+// Writes `text` as the whole content of the file `path`, replacing what the
+// user chose to replace; a failure leaves a file there as it was.
+SysResult SaveTextFile(const std::string& path, const std::string& text) {
+  std::string old_content;
+  const SysResult read =
+      ReadRegularFile(path, std::numeric_limits<std::size_t>::max(), &old_content);
+  if (!read.ok() && read.error != ENOENT) return read;
+  return WriteFileKeepingItsKind(path, old_content, text);
+}
+
+}  // namespace
 
 std::string GroupedNumber(long long n) {
   std::string digits = std::to_string(n);
@@ -80,17 +99,52 @@ void DeletionRun::ShowSummary(std::size_t folders_removed) const {
     text += "\n空になったフォルダを " + GroupedNumber(static_cast<long long>(folders_removed)) +
             " 個削除しました。";
   }
+  const std::size_t shown = std::min(failures_.size(), kFailuresShown);
   if (!failures_.empty()) {
     text += '\n';
     text += GroupedNumber(static_cast<long long>(failures_.size())) +
-            " 個のファイルは削除できませんでした。詳細に一覧があります。";
+            " 個のファイルは削除できませんでした。";
+    text += shown < failures_.size()
+                ? "詳細に最初の " + GroupedNumber(static_cast<long long>(shown)) +
+                      " 個の一覧があります。"
+                : std::string("詳細に一覧があります。");
   }
-  std::string details;
-  for (const std::string& failure : failures_) {
-    if (!details.empty()) details += '\n';
-    details += failure;
+  // However many failed, the box holds a bounded list; the whole one can be
+  // saved.
+  std::string details = FailureList(shown);
+  if (shown < failures_.size()) {
+    details += "\nほか " + GroupedNumber(static_cast<long long>(failures_.size() - shown)) + " 件";
   }
   ProgramInformationWithDetails(text, details);
+  if (shown < failures_.size()) OfferToSaveFailures();
+}
+
+std::string DeletionRun::FailureList(std::size_t count) const {
+  std::string list;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) list += '\n';
+    list += failures_[i];
+  }
+  return list;
+}
+
+void DeletionRun::OfferToSaveFailures() const {
+  const std::string question = "削除できなかった " +
+                               GroupedNumber(static_cast<long long>(failures_.size())) +
+                               " 個のファイルの一覧を、テキストファイルに保存しますか？";
+  // Asked again after a failed write, so the list is kept wherever the user
+  // can write it, or given up by the user's own answer.
+  while (ProgramMessageBox(question, kMbQuestion) == kIdYes) {
+    const std::optional<std::string> chosen = vcl::CurrentDialogs().ChooseFileToSave(
+        nullptr, "削除できなかったファイルの一覧の保存", "削除できなかったファイル.txt");
+    if (!chosen) return;
+    const std::string path = vcl::FileNameOfText(*chosen);
+    const SysResult written = SaveTextFile(path, FailureList(failures_.size()) + '\n');
+    if (written.ok()) return;
+    ProgramMessageBox(
+        vcl::FileNameText(path) + " に書き込めません。\n" + SystemErrorText(written.native),
+        kMbWarning);
+  }
 }
 
 void DeletionRun::Report(const std::string& reason, const std::string& shown) {

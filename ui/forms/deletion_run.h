@@ -37,14 +37,22 @@ class DeletionRun : public DeletionPrompt {
   // The folders of the files deleted, each once, in list order.
   const std::vector<EmptiedFolder>& folders_of_deleted_files() const { return emptied_; }
 
+  // The most failures the summary's details list; the rest are counted.
+  static constexpr std::size_t kFailuresShown = 1000;
+
   // The summary of a deletion in which "すべてはい" was given, counting
-  // `folders_removed` emptied folders.
+  // `folders_removed` emptied folders. When more files failed than the
+  // details list, it then offers to save the whole list as a text file.
   void ShowSummary(std::size_t folders_removed) const;
 
  private:
   // A failure is shown at once until "すべてはい" (`shown`, or `reason`
   // alone when empty), and always listed for the summary with its path.
   void Report(const std::string& reason, const std::string& shown = {});
+  // The first `count` failures, one after the other.
+  std::string FailureList(std::size_t count) const;
+  // Asks whether to save every failure in a text file, and saves it there.
+  void OfferToSaveFailures() const;
 
   bool several_;
   bool yes_to_all_ = false;

@@ -4,6 +4,7 @@
 #include "ui/qt/widgets.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -12,6 +13,9 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <iterator>
+#include <tuple>
 
 namespace zorvel::ui {
 
@@ -21,26 +25,62 @@ int apply_interval_ms = 250;
 
 // Rows as wide as the widest entry. With uniform row sizes the view asks for
 // one row's size a layout (the last row's); its answer is the width of every
-// row and of the horizontal scroll range.
+// row and of the horizontal scroll range. A row is painted only where the
+// viewport shows it: a text of megabytes would take seconds to lay out.
 class FileListDelegate : public QStyledItemDelegate {
  public:
   explicit FileListDelegate(FileListBox* box) : QStyledItemDelegate(box), box_(box) {}
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QSize size = QStyledItemDelegate::sizeHint(option, index);
-    const int margin = size.width() - option.fontMetrics.horizontalAdvance(TextOf(index));
-    size.setWidth(box_->RowWidth(size.width(), option.fontMetrics, margin));
-    return size;
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const int text_width =
+        box_->text_widths().Width(item.font, box_->rows()->Shown(box_->EntryText(index.row())));
+    // The margins around a text and the height of its line, on a short one.
+    item.text = QStringLiteral("X");
+    const QSize sample =
+        StyleOf(item)->sizeFromContents(QStyle::CT_ItemViewItem, &item, QSize(), item.widget);
+    const int margin = sample.width() - box_->text_widths().Width(item.font, item.text);
+    return QSize(box_->RowWidth(margin + text_width, item.font, margin), sample.height());
   }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
-    QStyledItemDelegate::paint(painter, option, index);
-    box_->NotePaintedWidth(option.fontMetrics.horizontalAdvance(TextOf(index)));
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    RowTextWidths& widths = box_->text_widths();
+    // The model's own decoded text: a long one is measured once, found again
+    // by it.
+    const QString text = box_->rows()->Shown(box_->EntryText(index.row()));
+    box_->NotePaintedWidth(widths.Width(item.font, text));
+    const int length = static_cast<int>(text.size());
+    int first = 0;
+    int last = length;
+    if (length > RowTextWidths::kWholeTextLength) {
+      // Only the characters over the viewport, drawn where they stand: the
+      // row's rectangle is made to start where the first of them does.
+      // Where the text starts does not depend on it: asked on a short one,
+      // as the style lays out the whole text it is given.
+      QStyleOptionViewItem sample = item;
+      sample.text = QStringLiteral("X");
+      const QRect text_rect =
+          StyleOf(item)->subElementRect(QStyle::SE_ItemViewItemText, &sample, item.widget);
+      const QRect shown = box_->viewport()->rect();
+      const RowTextWidths::Part part = widths.Visible(
+          item.font, text, shown.left() - text_rect.left(), shown.right() + 1 - text_rect.left());
+      first = part.first;
+      last = part.last;
+      item.text = text.mid(first, last - first);
+      item.rect.setLeft(item.rect.left() + static_cast<int>(std::lround(part.x)));
+    }
+    box_->SetLastPaintedPart(first, last);
+    StyleOf(item)->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
   }
 
  private:
-  static QString TextOf(const QModelIndex& index) { return index.data().toString(); }
+  static QStyle* StyleOf(const QStyleOptionViewItem& item) {
+    return item.widget != nullptr ? item.widget->style() : QApplication::style();
+  }
   FileListBox* box_;
 };
 
@@ -58,11 +98,43 @@ class ProgramSelection {
   FileListBox* box_;
 };
 
+namespace {
+
+// Entries longer than this are kept decoded, a few at a time.
+constexpr std::size_t kKeptDecodedBytes = 4096;
+constexpr std::size_t kKeptDecodedEntries = 4;
+
+}  // namespace
+
+FileRowsModel::FileRowsModel(QObject* parent) : QAbstractListModel(parent) {
+  // An entry's bytes may move or go with any change of the rows.
+  const auto forget = [this] { decoded_.clear(); };
+  connect(this, &QAbstractItemModel::modelAboutToBeReset, this, forget);
+  connect(this, &QAbstractItemModel::modelReset, this, forget);
+  connect(this, &QAbstractItemModel::layoutAboutToBeChanged, this, forget);
+  connect(this, &QAbstractItemModel::layoutChanged, this, forget);
+  connect(this, &QAbstractItemModel::rowsInserted, this, forget);
+  connect(this, &QAbstractItemModel::rowsRemoved, this, forget);
+}
+
+QString FileRowsModel::Shown(std::string_view entry) const {
+  if (entry.size() <= kKeptDecodedBytes) return Decoded(entry);
+  for (auto kept = decoded_.begin(); kept != decoded_.end(); ++kept) {
+    if (kept->first.data() == entry.data() && kept->first.size() == entry.size()) {
+      std::rotate(kept, kept + 1, decoded_.end());
+      return decoded_.back().second;
+    }
+  }
+  if (decoded_.size() >= kKeptDecodedEntries) decoded_.erase(decoded_.begin());
+  decoded_.emplace_back(entry, Decoded(entry));
+  return decoded_.back().second;
+}
+
 QVariant FileRowsModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole)
     return {};
   if (!index.isValid() || index.row() >= rowCount()) return {};
-  return Decoded(EntryText(index.row()));
+  return Shown(EntryText(index.row()));
 }
 
 void FileRowsModel::MergeRows(const std::function<void()>& merge,
@@ -187,8 +259,8 @@ void FileListBox::SetTopIndex(int row) {
   scrollTo(model_->index(row), QAbstractItemView::PositionAtTop);
 }
 
-int FileListBox::RowWidth(int sample, const QFontMetrics& metrics, int margin) const {
-  const int longest = metrics.horizontalAdvance(Decoded(model_->LongestEntry()));
+int FileListBox::RowWidth(int sample, const QFont& font, int margin) {
+  const int longest = text_widths_.Width(font, model_->Shown(model_->LongestEntry()));
   const int width = std::max({sample, longest + margin, painted_width_ + margin});
   text_room_ = width - margin;
   return width;
@@ -561,6 +633,87 @@ void FileListBox::paintEvent(QPaintEvent* event) {
     option.state.setFlag(QStyle::State_MouseOver, row == hovered_row_);
     itemDelegate()->paint(&painter, option, index);
   }
+}
+
+void RowTextWidths::Use(const QFont& font) {
+  if (ready_ && font == font_) return;
+  font_ = font;
+  metrics_ = std::make_unique<QFontMetricsF>(font);
+  advances_.assign(0x10000, -1.0f);
+  measured_.clear();
+  ready_ = true;
+}
+
+qreal RowTextWidths::Advance(const QString& text, int at, int* units) {
+  const QChar c = text[at];
+  if (c.isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate()) {
+    *units = 2;
+    return metrics_->horizontalAdvance(text.mid(at, 2));
+  }
+  *units = 1;
+  float& advance = advances_[c.unicode()];
+  if (advance < 0) advance = static_cast<float>(metrics_->horizontalAdvance(c));
+  return advance;
+}
+
+const RowTextWidths::Measured& RowTextWidths::Measure(const QString& text) {
+  for (auto kept = measured_.begin(); kept != measured_.end(); ++kept) {
+    if (kept->text.constData() == text.constData() && kept->text.size() == text.size()) {
+      std::rotate(kept, kept + 1, measured_.end());
+      return measured_.back();
+    }
+  }
+  if (measured_.size() >= 4) measured_.erase(measured_.begin());
+  Measured measured;
+  measured.text = text;
+  const int length = static_cast<int>(text.size());
+  qreal x = 0;
+  for (int at = 0, units = 1, next_mark = 0; at < length; at += units) {
+    if (at >= next_mark) {
+      measured.marks.emplace_back(at, x);
+      next_mark = at + kStep;
+    }
+    x += Advance(text, at, &units);
+  }
+  measured.width = x;
+  measured_.push_back(std::move(measured));
+  return measured_.back();
+}
+
+int RowTextWidths::Width(const QFont& font, const QString& text) {
+  Use(font);
+  if (text.size() <= kWholeTextLength)
+    return static_cast<int>(std::ceil(metrics_->horizontalAdvance(text)));
+  return static_cast<int>(std::ceil(Measure(text).width));
+}
+
+RowTextWidths::Part RowTextWidths::Visible(const QFont& font, const QString& text, qreal from,
+                                           qreal to) {
+  Use(font);
+  Part part;
+  const int length = static_cast<int>(text.size());
+  qreal x = 0;
+  int at = 0;
+  if (length > kWholeTextLength) {
+    // Start from the last mark at or before `from`.
+    const Measured& measured = Measure(text);
+    const auto after = std::upper_bound(
+        measured.marks.begin(), measured.marks.end(), from,
+        [](qreal value, const std::pair<int, qreal>& mark) { return value < mark.second; });
+    if (after != measured.marks.begin()) std::tie(at, x) = *std::prev(after);
+  }
+  // The last character starting at or before `from`...
+  for (int units = 1; at < length; at += units) {
+    const qreal advance = Advance(text, at, &units);
+    if (x + advance > from) break;
+    x += advance;
+  }
+  part.first = at;
+  part.x = x;
+  // ...up to the first one starting at or after `to`.
+  for (int units = 1; at < length && x < to; at += units) x += Advance(text, at, &units);
+  part.last = at;
+  return part;
 }
 
 }  // namespace zorvel::ui

@@ -4,10 +4,13 @@
 
 #include <QAbstractListModel>
 #include <QElapsedTimer>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QItemSelection>
 #include <QListView>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,14 +19,65 @@ namespace zorvel::ui {
 
 class SelectionBatch;
 
+// How wide a row's text stands in one font, and which of its characters a
+// span of it holds, so that a row is painted only where it can be seen. A
+// text of up to kWholeTextLength characters is measured whole, as it is
+// drawn; a longer one (a path thousands of folders deep, megabytes long) as
+// the sum of its characters' advances, read from a table per font, so that
+// neither measuring nor painting it ever shapes the whole text.
+class RowTextWidths {
+ public:
+  static constexpr int kWholeTextLength = 1024;
+
+  // The width of `text` in `font`, in whole pixels, rounded up.
+  int Width(const QFont& font, const QString& text);
+
+  // The characters [first, last) of `text` drawn across the span [from, to)
+  // (pixels from the text's start), never splitting a surrogate pair, and
+  // where the first of them starts (x <= from).
+  struct Part {
+    int first = 0;
+    int last = 0;
+    qreal x = 0;
+  };
+  Part Visible(const QFont& font, const QString& text, qreal from, qreal to);
+
+ private:
+  // A long text measured once: its width, and where every kStep-th unit
+  // starts (a character boundary at or after it), so that finding a span
+  // walks at most kStep characters more than the span holds. The text is
+  // held, so its buffer, by which it is found again, stays its own.
+  static constexpr int kStep = 1024;
+  struct Measured {
+    QString text;
+    qreal width = 0;
+    std::vector<std::pair<int, qreal>> marks;  // unit index, x
+  };
+  const Measured& Measure(const QString& text);
+  // The advance of the character at `at` (a surrogate pair counts as one,
+  // of two units: `*units`).
+  qreal Advance(const QString& text, int at, int* units);
+  void Use(const QFont& font);
+
+  QFont font_;
+  bool ready_ = false;
+  std::unique_ptr<QFontMetricsF> metrics_;
+  std::vector<float> advances_;     // per UTF-16 unit outside the surrogates; < 0: not measured
+  std::vector<Measured> measured_;  // most recent last
+};
+
 // The rows a FileListBox shows: byte strings, decoded only when shown.
 class FileRowsModel : public QAbstractListModel {
   Q_OBJECT
 
  public:
-  using QAbstractListModel::QAbstractListModel;
+  explicit FileRowsModel(QObject* parent = nullptr);
 
   QVariant data(const QModelIndex& index, int role) const override;
+  // `entry` decoded for display. The last few long entries are kept decoded
+  // until the rows change, so that repainting a row of megabytes does not
+  // decode it again.
+  QString Shown(std::string_view entry) const;
 
   // The entry of `row` (0 <= row < rowCount()).
   virtual std::string_view EntryText(int row) const = 0;
@@ -38,6 +92,9 @@ class FileRowsModel : public QAbstractListModel {
   // selection) with their entries.
   void MergeRows(const std::function<void()>& merge,
                  const std::vector<std::uint32_t>& insert_before);
+
+ private:
+  mutable std::vector<std::pair<std::string_view, QString>> decoded_;  // most recent last
 };
 
 // The list control: extended multi-selection, a current entry, a first
@@ -90,10 +147,16 @@ class FileListBox : public QListView {
   // reaches the end of the widest entry: the longest entry's text width, or
   // the widest text painted so far when that is wider (a shorter entry of
   // wider characters), at least `sample` (the row size the view asked for).
-  int RowWidth(int sample, const QFontMetrics& metrics, int margin) const;
+  int RowWidth(int sample, const QFont& font, int margin);
   // A painted row's text is `width` wide: widens the rows when it is wider
   // than they are.
   void NotePaintedWidth(int width);
+  // The widths of the rows' texts, as they are measured and painted.
+  RowTextWidths& text_widths() { return text_widths_; }
+  // The characters [first, last) of the row painted last (a long row is
+  // painted only where it shows).
+  std::pair<int, int> last_painted_part() const { return last_painted_part_; }
+  void SetLastPaintedPart(int first, int last) { last_painted_part_ = {first, last}; }
   // Lays the rows out again, later: the longest entry has changed.
   void RelayoutRows() { scheduleDelayedItemsLayout(); }
 
@@ -158,7 +221,9 @@ class FileListBox : public QListView {
   int program_changes_ = 0;
   int interruptions_ = 0;
   SelectionBatch* pass_ = nullptr;
-  int painted_width_ = 0;      // the widest row text painted since the list was cleared
+  int painted_width_ = 0;  // the widest row text painted since the list was cleared
+  RowTextWidths text_widths_;
+  std::pair<int, int> last_painted_part_;
   mutable int text_room_ = 0;  // the text width the rows of the last layout hold
   QSize row_size_;             // every row's size; empty before the first layout
   int hovered_row_ = -1;

@@ -314,6 +314,15 @@ class QtDialogs : public Dialogs {
     if (!folder) return std::nullopt;
     return qt::FromQt(*folder);
   }
+
+  std::optional<std::string> ChooseFileToSave(TForm* owner, std::string_view title,
+                                              std::string_view name) override {
+    const QString file = QFileDialog::getSaveFileName(
+        owner != nullptr ? qt::Widget(owner) : QApplication::activeWindow(), qt::ToQt(title),
+        qt::ToQt(name), QStringLiteral("テキスト ファイル (*.txt);;すべてのファイル (*)"));
+    if (file.isEmpty()) return std::nullopt;
+    return qt::FromQt(file);
+  }
 };
 
 }  // namespace

@@ -3,13 +3,16 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <algorithm>
+#include <limits>
 
 namespace zorvel::ui {
 
 namespace {
 
-// QLineEdit's own default maximum length.
-constexpr int kNoLimit = 32767;
+// No limit at all: QLineEdit's own default, 32,767 characters, would cut a
+// folder path set by the program (one read from the settings file), and the
+// next save would write it back cut.
+constexpr int kNoLimit = std::numeric_limits<int>::max();
 
 class ValueLabelAccessible : public QAccessibleWidget {
  public:

@@ -56,6 +56,12 @@ class Dialogs {
   // when the user cancelled.
   virtual std::optional<std::string> ChooseFolder(TForm* owner, std::string_view title,
                                                   std::string_view start) = 0;
+  // The system's dialog for saving a text file, for `owner` (none: no
+  // owner), titled `title`, proposing the name `name`; it asks before an
+  // existing file is chosen to be replaced. Returns the chosen file's full
+  // path as the system names it (UTF-8), or nothing when the user cancelled.
+  virtual std::optional<std::string> ChooseFileToSave(TForm* owner, std::string_view title,
+                                                      std::string_view name) = 0;
 };
 
 // The Dialogs in use: the toolkit's own unless a test installed another.

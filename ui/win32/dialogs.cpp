@@ -2,6 +2,7 @@
 #include "ui/win32/native.h"
 // After windows.h (native.h):
 #include <commctrl.h>
+#include <commdlg.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -428,6 +429,29 @@ class Win32Dialogs : public Dialogs {
     }
     if (SUCCEEDED(com)) ::CoUninitialize();
     return result;
+  }
+
+  std::optional<std::string> ChooseFileToSave(TForm* owner, std::string_view title,
+                                              std::string_view name) override {
+    const std::wstring wide_title = win32::Wide(title);
+    // Room for a path as long as the system's long paths.
+    std::wstring file = win32::Wide(name);
+    file.resize(32768, L'\0');
+    static constexpr wchar_t kFilter[] =
+        L"テキスト ファイル (*.txt)\0*.txt\0すべてのファイル (*.*)\0*.*\0";
+    OPENFILENAMEW save{};
+    save.lStructSize = sizeof save;
+    save.hwndOwner = owner != nullptr ? owner->native()->hwnd : OwnerWindow();
+    save.lpstrFilter = kFilter;
+    save.lpstrFile = file.data();
+    save.nMaxFile = static_cast<DWORD>(file.size());
+    save.lpstrTitle = wide_title.c_str();
+    save.lpstrDefExt = L"txt";
+    save.Flags =
+        OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+    if (!::GetSaveFileNameW(&save)) return std::nullopt;
+    file.resize(::lstrlenW(file.c_str()));
+    return win32::Utf8(file);
   }
 };
 

@@ -13,6 +13,8 @@
 #include <climits>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace zorvel::vcl {
 
@@ -21,6 +23,10 @@ namespace {
 HWND ListOf(const TFileListBox* list) { return list->native()->hwnd; }
 
 using Ranges = std::vector<std::pair<int, int>>;
+
+// More than the list view ever asks for a row's text (its buffer holds a few
+// hundred characters): what a row can show, and what its width is measured on.
+constexpr std::size_t kMostShownUnits = 4096;
 
 // Sets every row of `runs` (sorted, disjoint, inclusive) in `ranges` to
 // `selected`, keeping them sorted, disjoint and merged: one pass over both,
@@ -65,6 +71,23 @@ void SetRange(Ranges* ranges, int first, int last, bool selected) {
 bool Contains(const Ranges& ranges, int row) {
   const auto after = std::upper_bound(ranges.begin(), ranges.end(), std::make_pair(row, INT_MAX));
   return after != ranges.begin() && std::prev(after)->second >= row;
+}
+
+// The first `units` UTF-16 units of the UTF-8 `text` (all of it when
+// shorter), never half a surrogate pair, converting only the bytes they take:
+// a row of megabytes costs what its buffer holds.
+std::wstring WidePrefix(std::string_view text, std::size_t units) {
+  // A unit takes at most 3 bytes (a character of 4 bytes gives 2 units).
+  std::size_t bytes = std::min(text.size(), (units + 1) * 3);
+  while (bytes > 0 && bytes < text.size() &&
+         (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80)
+    --bytes;
+  std::wstring wide = win32::Wide(text.substr(0, bytes));
+  if (wide.size() > units) {
+    wide.resize(units);
+    if (!wide.empty() && IS_HIGH_SURROGATE(wide.back())) wide.pop_back();
+  }
+  return wide;
 }
 
 // Repaints the list's visible rows, later.
@@ -338,14 +361,13 @@ bool FileListNotify(TControl* control, NMHDR* header, LRESULT* result) {
         info->item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
       }
       if ((info->item.mask & LVIF_TEXT) != 0 && info->item.cchTextMax > 0) {
+        const std::size_t room = static_cast<std::size_t>(info->item.cchTextMax) - 1;
         std::wstring text;
         if (native->source != nullptr && info->item.iItem >= 0 && info->item.iItem < native->rows) {
-          text = Wide(native->source->RowText(info->item.iItem));
+          text = WidePrefix(native->source->RowText(info->item.iItem), room);
         }
-        const std::size_t room = static_cast<std::size_t>(info->item.cchTextMax) - 1;
-        const std::size_t n = std::min(text.size(), room);
-        std::copy_n(text.data(), n, info->item.pszText);
-        info->item.pszText[n] = L'\0';
+        std::copy_n(text.data(), text.size(), info->item.pszText);
+        info->item.pszText[text.size()] = L'\0';
       }
       *result = 0;
       return true;
@@ -485,7 +507,8 @@ void TFileListBox::RowsCleared() {
 
 void TFileListBox::SetLongestEntry(std::string_view entry) {
   const HWND list = ListOf(this);
-  const std::wstring text = win32::Wide(entry);
+  // A row shows no more than the list view's text buffer holds.
+  const std::wstring text = WidePrefix(entry, kMostShownUnits);
   const HDC dc = ::GetDC(list);
   const HGDIOBJ old = ::SelectObject(dc, win32::WindowFont(native()->bold, list));
   SIZE size{};
