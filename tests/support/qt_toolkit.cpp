@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include "ui/app.h"
 #include "ui/qt/native.h"
@@ -26,6 +27,10 @@ void PressKey(vcl::TForm* form, Key key) {
                                               : Qt::Key_Escape;
   QTest::keyClick(target, qt_key);
   QCoreApplication::processEvents();
+}
+
+void RunSoon(std::function<void()> action) {
+  QTimer::singleShot(0, QCoreApplication::instance(), std::move(action));
 }
 
 }  // namespace zorvel::test

@@ -3,6 +3,7 @@
 // Each toolkit's test support defines these.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "ui/vcl/forms.h"
@@ -21,5 +22,10 @@ void DestroyWindows();
 // are processed before this returns.
 enum class Key { kTab, kEnter, kEscape };
 void PressKey(vcl::TForm* form, Key key);
+
+// Runs `action` once from the message loop, the next time the program waits
+// for messages: inside a modal window's own loop, so a test can act while
+// the window is up.
+void RunSoon(std::function<void()> action);
 
 }  // namespace zorvel::test

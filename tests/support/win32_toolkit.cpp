@@ -1,11 +1,32 @@
 // The layer tests' windows on Win32: the program's three windows, made and
 // destroyed as start-up and the end of the program do.
 #include "tests/support/toolkit.h"
+
+#include <map>
+#include <utility>
 #include "ui/forms/app.h"
 #include "ui/forms/settings_file.h"
 #include "ui/win32/native.h"
 
 namespace zorvel::test {
+namespace {
+
+// The actions waiting for their timer, by the timer's id.
+std::map<UINT_PTR, std::function<void()>>& SoonActions() {
+  static std::map<UINT_PTR, std::function<void()>> actions;
+  return actions;
+}
+
+void CALLBACK RunSoonTimer(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  const auto at = SoonActions().find(id);
+  if (at == SoonActions().end()) return;
+  const std::function<void()> action = std::move(at->second);
+  SoonActions().erase(at);
+  action();
+}
+
+}  // namespace
 
 void CreateWindows(const std::string& executable) {
   ui::SetExecutablePath(executable);
@@ -23,6 +44,12 @@ void PressKey(vcl::TForm* form, Key key) {
   ::PostMessageW(target, WM_CHAR, text, 1);
   ::PostMessageW(target, WM_KEYUP, code, 0xC0000001);
   vcl::ProcessMessages();
+}
+
+void RunSoon(std::function<void()> action) {
+  // A thread timer: its message reaches whichever loop runs, a modal one too.
+  const UINT_PTR id = ::SetTimer(nullptr, 0, USER_TIMER_MINIMUM, RunSoonTimer);
+  if (id != 0) SoonActions()[id] = std::move(action);
 }
 
 }  // namespace zorvel::test
