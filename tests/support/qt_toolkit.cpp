@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "ui/app.h"
+#include "ui/file_list.h"
 #include "ui/qt/native.h"
 
 namespace zorvel::test {
@@ -31,6 +32,12 @@ void PressKey(vcl::TForm* form, Key key) {
 
 void RunSoon(std::function<void()> action) {
   QTimer::singleShot(0, QCoreApplication::instance(), std::move(action));
+}
+
+void WhenRowsShown(vcl::TFileListBox* list, std::function<void()> action) {
+  auto* model = qt::Widget(list)->rows();
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, model, [action] { action(); });
+  QObject::connect(model, &QAbstractItemModel::layoutChanged, model, [action] { action(); });
 }
 
 }  // namespace zorvel::test

@@ -28,4 +28,9 @@ void PressKey(vcl::TForm* form, Key key);
 // the window is up.
 void RunSoon(std::function<void()> action);
 
+// Runs `action` each time `list` shows rows it was handed (RowsInserted), as
+// the list shows them, for as long as the list lives: a test acts in the
+// middle of a search as the user would on seeing rows.
+void WhenRowsShown(vcl::TFileListBox* list, std::function<void()> action);
+
 }  // namespace zorvel::test

@@ -2,8 +2,14 @@
 // destroyed as start-up and the end of the program do.
 #include "tests/support/toolkit.h"
 
+#include <windows.h>
+
+// After windows.h, whose types it takes.
+#include <commctrl.h>
+
 #include <map>
 #include <utility>
+
 #include "ui/forms/app.h"
 #include "ui/forms/settings_file.h"
 #include "ui/win32/native.h"
@@ -26,6 +32,21 @@ void CALLBACK RunSoonTimer(HWND, UINT, UINT_PTR id, DWORD) {
   action();
 }
 
+// Calls the action (owned through the reference data) after the list view
+// has taken a new row count greater than zero: the list's RowsInserted.
+LRESULT CALLBACK RowsShownHook(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
+                               DWORD_PTR data) {
+  auto* action = reinterpret_cast<std::function<void()>*>(data);
+  if (message == WM_NCDESTROY) {
+    ::RemoveWindowSubclass(hwnd, RowsShownHook, id);
+    delete action;
+    return ::DefSubclassProc(hwnd, message, wparam, lparam);
+  }
+  const LRESULT result = ::DefSubclassProc(hwnd, message, wparam, lparam);
+  if (message == LVM_SETITEMCOUNT && wparam > 0) (*action)();
+  return result;
+}
+
 }  // namespace
 
 void CreateWindows(const std::string& executable) {
@@ -44,6 +65,12 @@ void PressKey(vcl::TForm* form, Key key) {
   ::PostMessageW(target, WM_CHAR, text, 1);
   ::PostMessageW(target, WM_KEYUP, code, 0xC0000001);
   vcl::ProcessMessages();
+}
+
+void WhenRowsShown(vcl::TFileListBox* list, std::function<void()> action) {
+  static UINT_PTR next_id = 1;
+  ::SetWindowSubclass(list->native()->hwnd, RowsShownHook, next_id++,
+                      reinterpret_cast<DWORD_PTR>(new std::function<void()>(std::move(action))));
 }
 
 void RunSoon(std::function<void()> action) {

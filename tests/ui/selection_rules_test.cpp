@@ -14,10 +14,13 @@ namespace {
 using test::TempDir;
 using test::WriteFile;
 
-// The cases here act in the middle of a pass, at the moment Qt's selection
-// model reports rows shown (a cancel, a click, a rule clicked): the layer has
-// no toolkit-neutral way to act at a given yield. The rules' other cases run
-// on every toolkit (tests/forms/selection_rules_test.cpp).
+// The cases here act in the middle of a selection pass (a cancel, a click, a
+// rule clicked) at the moment Qt's pass shows rows, which in these tests it
+// does at every yield, through Qt's selection model. How a pass shows its
+// rows is each toolkit's own (the Win32 pass shows them a few times a second
+// and paints later), so there is no moment both toolkits share to act at.
+// The rules' other cases run on every toolkit
+// (tests/forms/selection_rules_test.cpp).
 class SelectionRulesTest : public test::FormsTest {
  protected:
   void SearchFiles(const std::vector<std::string>& names) {
