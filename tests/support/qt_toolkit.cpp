@@ -16,7 +16,23 @@ void CreateWindows(const std::string& executable) {
   ui::CreateForms();
 }
 
-void DestroyWindows() { ui::DestroyForms(); }
+namespace {
+
+// The actions RunSoon() has not run yet: their timers go with this object.
+QObject* soon_actions = nullptr;
+
+QObject* SoonActions() {
+  if (soon_actions == nullptr) soon_actions = new QObject(QCoreApplication::instance());
+  return soon_actions;
+}
+
+}  // namespace
+
+void DestroyWindows() {
+  ui::DestroyForms();
+  delete soon_actions;
+  soon_actions = nullptr;
+}
 
 void PressKey(vcl::TForm* form, Key key) {
   QWidget* window = qt::Widget(form);
@@ -31,7 +47,7 @@ void PressKey(vcl::TForm* form, Key key) {
 }
 
 void RunSoon(std::function<void()> action) {
-  QTimer::singleShot(0, QCoreApplication::instance(), std::move(action));
+  QTimer::singleShot(0, SoonActions(), std::move(action));
 }
 
 void WhenRowsShown(vcl::TFileListBox* list, std::function<void()> action) {

@@ -25,7 +25,7 @@ void PressKey(vcl::TForm* form, Key key);
 
 // Runs `action` once from the message loop, the next time the program waits
 // for messages: inside a modal window's own loop, so a test can act while
-// the window is up.
+// the window is up. DestroyWindows() drops an action not run yet.
 void RunSoon(std::function<void()> action);
 
 // Runs `action` each time `list` shows rows it was handed (RowsInserted), as

@@ -54,7 +54,11 @@ void CreateWindows(const std::string& executable) {
   ui::CreateForms();
 }
 
-void DestroyWindows() { ui::DestroyForms(); }
+void DestroyWindows() {
+  ui::DestroyForms();
+  for (const auto& [id, action] : SoonActions()) ::KillTimer(nullptr, id);
+  SoonActions().clear();
+}
 
 void PressKey(vcl::TForm* form, Key key) {
   ::SetActiveWindow(form->native()->hwnd);
