@@ -64,7 +64,7 @@ TEST_F(SettingsFileTest, AReadOnlyFileIsReportedAndTheWindowStaysOpen) {
     EXPECT_FALSE(CloseMainWindow());  // every close tries again
   }
   ASSERT_EQ(dialogs.Texts().size(), 2u);
-  EXPECT_EQ(dialogs.Texts()[0],
+  EXPECT_EQ(Shown(dialogs.Texts()[0]),
             QString::fromLocal8Bit(SettingsFile()) + Utf8(" に書き込めません."));
   EXPECT_EQ(dialogs.shown()[0].caption, "Zorve FD");
   EXPECT_TRUE(qt::Widget(Form1)->isVisible());

@@ -66,7 +66,7 @@ TEST_F(SettingsWindowOnQtTest, TypingStopsAtTheLimitTextSetByTheProgramStaysWhol
   QTest::keyClicks(Widget(Form2->Edit4), "abcdefghij");
   EXPECT_EQ(Widget(Form2->Edit4)->text(), "abcdefghij");  // no limit
   // Only the emptied threshold box was reported.
-  EXPECT_EQ(dialogs.Texts(), std::vector<QString>{Utf8("'' は整数ではありません.")});
+  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"'' は整数ではありません."});
 }
 
 // Every keystroke that leaves a text that is not an integer reports again.
@@ -75,8 +75,8 @@ TEST_F(SettingsWindowOnQtTest, EachTypedNonNumberIsReported) {
   dialogs.Clear();
   QTest::keyClicks(Widget(Form2->Edit1), "-");
   QTest::keyClick(Widget(Form2->Edit1), Qt::Key_Backspace);
-  EXPECT_EQ(dialogs.Texts(), (std::vector<QString>{Utf8("'-' は整数ではありません."),
-                                                   Utf8("'' は整数ではありません.")}));
+  EXPECT_EQ(dialogs.Texts(),
+            (std::vector<std::string>{"'-' は整数ではありません.", "'' は整数ではありません."}));
 }
 
 }  // namespace
