@@ -1,5 +1,6 @@
 // A test fixture with the three windows created as start-up creates them and
-// every box answered by a script.
+// every box answered by a script (the layer's scripted dialogs; quit_requests
+// counts the program's requests to end).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "core/extension_list.h"
 #include "tests/support/fixture_tree.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/scripted_vcl_dialogs.h"
 #include "ui/forms/Unit1.h"
 #include "ui/forms/Unit2.h"
 #include "ui/forms/Unit3.h"
@@ -61,7 +63,9 @@ class FormsTest : public ::testing::Test {
   }
 
   TempDir settings_dir;
-  ScriptedDialogs dialogs;
+  // The layer's boxes, answered by a script as in the tests of every
+  // toolkit.
+  ScriptedVclDialogs dialogs;
 };
 
 }  // namespace zorvel::test

@@ -13,7 +13,8 @@ std::vector<std::string> ScriptedVclDialogs::Texts() const {
 }
 
 int ScriptedVclDialogs::ShowMessage(const vcl::MessageRequest& request) {
-  shown_.push_back(request);
+  ++count_;
+  if (keep_boxes_) shown_.push_back(request);
   if (on_show_) on_show_(request);
   if (!request.yes_no) return vcl::kIdOk;
   if (answers_.empty()) return vcl::kIdYes;

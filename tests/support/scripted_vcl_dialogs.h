@@ -37,6 +37,11 @@ class ScriptedVclDialogs : public vcl::Dialogs {
     files_to_save_.insert(files_to_save_.end(), files);
   }
 
+  // Keeps only counts, not the boxes (for runs of many thousand boxes).
+  void KeepCountsOnly() { keep_boxes_ = false; }
+  // How many boxes were shown, kept or not.
+  int count() const { return count_; }
+
   const std::vector<vcl::MessageRequest>& shown() const { return shown_; }
   // Forgets the boxes shown so far.
   void Clear() { shown_.clear(); }
@@ -61,6 +66,8 @@ class ScriptedVclDialogs : public vcl::Dialogs {
   std::function<void(const vcl::MessageRequest&)> on_show_;
   std::optional<std::string> folder_;
   std::vector<vcl::MessageRequest> shown_;
+  bool keep_boxes_ = true;
+  int count_ = 0;
   int folder_dialogs_ = 0;
   std::string last_folder_title_;
   std::string last_folder_start_;

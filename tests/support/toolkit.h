@@ -3,6 +3,7 @@
 // Each toolkit's test support defines these.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "ui/vcl/forms.h"
@@ -21,5 +22,15 @@ void DestroyWindows();
 // are processed before this returns.
 enum class Key { kTab, kEnter, kEscape };
 void PressKey(vcl::TForm* form, Key key);
+
+// Runs `action` once from the message loop, the next time the program waits
+// for messages: inside a modal window's own loop, so a test can act while
+// the window is up. DestroyWindows() drops an action not run yet.
+void RunSoon(std::function<void()> action);
+
+// Runs `action` each time `list` shows rows it was handed (RowsInserted), as
+// the list shows them, for as long as the list lives: a test acts in the
+// middle of a search as the user would on seeing rows.
+void WhenRowsShown(vcl::TFileListBox* list, std::function<void()> action);
 
 }  // namespace zorvel::test

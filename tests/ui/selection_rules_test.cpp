@@ -14,6 +14,13 @@ namespace {
 using test::TempDir;
 using test::WriteFile;
 
+// The cases here act in the middle of a selection pass (a cancel, a click, a
+// rule clicked) at the moment Qt's pass shows rows, which in these tests it
+// does at every yield, through Qt's selection model. How a pass shows its
+// rows is each toolkit's own (the Win32 pass shows them a few times a second
+// and paints later), so there is no moment both toolkits share to act at.
+// The rules' other cases run on every toolkit
+// (tests/forms/selection_rules_test.cpp).
 class SelectionRulesTest : public test::FormsTest {
  protected:
   void SearchFiles(const std::vector<std::string>& names) {
@@ -43,91 +50,6 @@ class SelectionRulesTest : public test::FormsTest {
   }
   TempDir dir;
 };
-
-TEST_F(SelectionRulesTest, LongNamesByByteLength) {
-  // Path lengths 255 and 256; a path with 60 three-byte characters.
-  std::string kana;
-  for (int i = 0; i < 60; ++i) kana += "あ";
-  const std::string multi = kana + NameOfPathLength(256 - 180 + 60, 'm').substr(60);
-  SearchFiles({NameOfPathLength(255, 'a'), NameOfPathLength(256, 'b'), multi, "short"});
-  ASSERT_EQ(Form1->ListBox1->Count(), 4);
-  Form2->Edit1->SetText("256");
-  QTest::mouseClick(qt::Widget(Form1->Button4), Qt::LeftButton);
-  EXPECT_EQ(SelectedNames(), (std::vector<std::string>{NameOfPathLength(256, 'b'), multi}));
-  EXPECT_EQ(Shown(Form1->Button4->Caption()), Utf8("長いファイル名を選択"));
-  EXPECT_EQ(Shown(Form1->Edit2->Text()), Utf8("2 ファイル選択／全 4 ファイル中"));
-
-  Form2->Edit1->SetText("0");
-  QTest::mouseClick(qt::Widget(Form1->Button4), Qt::LeftButton);
-  EXPECT_EQ(Selected().size(), 4u);
-  EXPECT_TRUE(dialogs.shown().empty());
-}
-
-TEST_F(SelectionRulesTest, ABadThresholdClearsEveryFlagThenReportsIdle) {
-  SearchFiles({"a", "b"});
-  qt::Widget(Form1->ListBox1)->SetRangeSelected(0, 1, true);
-  Form1->UpdateFileInfo();
-  const QString panel = Shown(Form1->Edit2->Text());
-  Form2->Edit1->SetText("");
-  const std::size_t before = dialogs.shown().size();  // the threshold box's own report
-  QTest::mouseClick(qt::Widget(Form1->Button4), Qt::LeftButton);
-  ASSERT_EQ(dialogs.shown().size(), before + 1);
-  EXPECT_EQ(dialogs.Texts().back(), Utf8("'' は整数ではありません."));
-  EXPECT_TRUE(Selected().empty());
-  EXPECT_TRUE(Form1->Button4->Enabled());
-  EXPECT_FALSE(Form1->Button10->Enabled());
-  EXPECT_EQ(Shown(Form1->Edit2->Text()), panel);  // no panel update
-}
-
-TEST_F(SelectionRulesTest, EmptyListWarningsDifferByRule) {
-  Form2->Edit1->SetText("256");
-  QTest::mouseClick(qt::Widget(Form1->Button4), Qt::LeftButton);
-  EXPECT_EQ(Shown(Form1->Button4->Caption()), Utf8("長いファイル名のみ選択"));  // never busy
-  QTest::mouseClick(qt::Widget(Form1->Button6), Qt::LeftButton);
-  EXPECT_EQ(Shown(Form1->Button6->Caption()), Utf8("画像ファイルを選択"));  // busy, then idle
-  const QString warning = Utf8("フォルダを選択し、ファイルの検索を行ってください。");
-  EXPECT_EQ(dialogs.Texts(), (std::vector<QString>{warning, warning}));
-  // Select all on an empty list: no message, the summary for no selection.
-  QTest::mouseClick(qt::Widget(Form1->Button9), Qt::LeftButton);
-  EXPECT_EQ(dialogs.Texts().size(), 2u);
-  EXPECT_EQ(Shown(Form1->Edit2->Text()), Utf8("0 ファイル選択／全 0 ファイル中"));
-}
-
-TEST_F(SelectionRulesTest, ExtensionRulesMatchTheirListsItems) {
-  SearchFiles({"PHOTO.JPG", "photo.jpeg", "archive.tar.gz", "README", "dot.d/inner", "song.mp3",
-               "clip.MKV", "ends."});
-  SetItems(Form2->ListBox1, {".jpg", ".gz", ".jpg"});
-  QTest::mouseClick(qt::Widget(Form1->Button6), Qt::LeftButton);
-  EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"archive.tar.gz", "PHOTO.JPG"}));
-  SetItems(Form2->ListBox1, {".tar"});
-  QTest::mouseClick(qt::Widget(Form1->Button6), Qt::LeftButton);
-  EXPECT_TRUE(SelectedNames().empty());
-  SetItems(Form2->ListBox2, {".mp3", ""});  // the empty item: files without extension
-  QTest::mouseClick(qt::Widget(Form1->Button7), Qt::LeftButton);
-  EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"dot.d/inner", "README", "song.mp3"}));
-  SetItems(Form2->ListBox3, {".mkv", "."});
-  QTest::mouseClick(qt::Widget(Form1->Button8), Qt::LeftButton);
-  EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"clip.MKV", "ends."}));
-  EXPECT_TRUE(dialogs.shown().empty());
-  EXPECT_EQ(Shown(Form1->Button8->Caption()), Utf8("動画ファイルを選択"));
-}
-
-TEST_F(SelectionRulesTest, AnEmptyExtensionListWarnsInsideTheBusyStateThenCloses) {
-  SearchFiles({"a.jpg"});
-  qt::Widget(Form1->ListBox1)->SetRangeSelected(0, 0, true);
-  SetItems(Form2->ListBox1, {});
-  bool busy_at_warning = false;
-  dialogs.OnShow([&](const MessageRequest&) { busy_at_warning = !Form1->Button6->Enabled(); });
-  QTest::mouseClick(qt::Widget(Form1->Button6), Qt::LeftButton);
-  EXPECT_EQ(dialogs.Texts(),
-            std::vector<QString>{
-                Utf8("拡張子が登録されていません。設定画面で該当する拡張子を登録してください。")});
-  EXPECT_TRUE(busy_at_warning);
-  EXPECT_TRUE(Form1->Button6->Enabled());
-  EXPECT_EQ(Selected().size(), 1u);  // no flag changed
-  EXPECT_FALSE(QByteArray::fromStdString(Form1->Edit2->DrawnBytes())
-                   .isEmpty());  // the closing steps ran: the panel shows the file
-}
 
 TEST_F(SelectionRulesTest, CancelDuringTheClearingEndsOnlyTheClearing) {
   std::vector<std::string> names;
@@ -276,39 +198,6 @@ TEST_F(SelectionRulesTest, ARuleClickedDuringCtrlAKeepsItsResultForTheRowsReache
   EXPECT_EQ(selected.back(), ListedEntries().back());
   EXPECT_EQ(Form1->ListBox1->SelCount(),
             Form1->ListBox1->Count() - Form1->ListBox1->FirstSelected());
-}
-
-TEST_F(SelectionRulesTest, CtrlAOnlyWhenIdleAndWithoutRefreshOrScroll) {
-  SearchFiles({"a", "b", "c"});
-  const QString panel = Shown(Form1->Edit2->Text());
-  QTest::keyClick(qt::Widget(Form1->ListBox1), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(Selected().size(), 3u);
-  EXPECT_EQ(Shown(Form1->Edit2->Text()), panel);
-  Form1->ListBox1->ClearSelection();
-  // During a search (busy) Ctrl+A does nothing.
-  Form1->SetOperationState(Form1->Button2, false);
-  QTest::keyClick(qt::Widget(Form1->ListBox1), Qt::Key_A, Qt::ControlModifier);
-  EXPECT_TRUE(Selected().empty());
-  Form1->SetOperationState(Form1->Button2, true);
-  QTest::keyClick(qt::Widget(Form1->ListBox1), Qt::Key_A, Qt::ControlModifier);
-  EXPECT_EQ(Selected().size(), 3u);
-}
-
-TEST_F(SelectionRulesTest, TheCurrentEntryIsScrolledToTheTop) {
-  std::vector<std::string> names;
-  for (int i = 0; i < 300; ++i)
-    names.push_back((i < 10 ? "n00" : i < 100 ? "n0" : "n") + std::to_string(i));
-  names.push_back("z" + std::string(250, 'z'));
-  SearchFiles(names);
-  Form1->Show();
-  qt::Widget(Form1->ListBox1)->setCurrentIndex(qt::Widget(Form1->ListBox1)->model()->index(120, 0));
-  Form1->ListBox1->SetTopIndex(0);
-  QApplication::processEvents();
-  Form2->Edit1->SetText("256");
-  QTest::mouseClick(qt::Widget(Form1->Button4), Qt::LeftButton);
-  QApplication::processEvents();
-  EXPECT_EQ(Form1->ListBox1->TopIndex(), 120);  // the current entry, not the selected one
-  EXPECT_EQ(Selected().size(), 1u);
 }
 
 }  // namespace

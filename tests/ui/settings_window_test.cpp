@@ -1,9 +1,8 @@
 // What only Qt shows of the settings window: its frame and font, the group
-// frames' style, typing, its modal show and the tab order. Its handlers are
-// tested through the control layer in tests/forms/.
+// frames' style, and typing. Its handlers, its modal show and its tab order
+// are tested through the control layer in tests/forms/.
 #include <QStyle>
 #include <QTest>
-#include <QTimer>
 
 #include "tests/support/forms_fixture.h"
 #include "ui/forms/Unit2.h"
@@ -67,7 +66,7 @@ TEST_F(SettingsWindowOnQtTest, TypingStopsAtTheLimitTextSetByTheProgramStaysWhol
   QTest::keyClicks(Widget(Form2->Edit4), "abcdefghij");
   EXPECT_EQ(Widget(Form2->Edit4)->text(), "abcdefghij");  // no limit
   // Only the emptied threshold box was reported.
-  EXPECT_EQ(dialogs.Texts(), std::vector<QString>{Utf8("'' は整数ではありません.")});
+  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"'' は整数ではありません."});
 }
 
 // Every keystroke that leaves a text that is not an integer reports again.
@@ -76,36 +75,8 @@ TEST_F(SettingsWindowOnQtTest, EachTypedNonNumberIsReported) {
   dialogs.Clear();
   QTest::keyClicks(Widget(Form2->Edit1), "-");
   QTest::keyClick(Widget(Form2->Edit1), Qt::Key_Backspace);
-  EXPECT_EQ(dialogs.Texts(), (std::vector<QString>{Utf8("'-' は整数ではありません."),
-                                                   Utf8("'' は整数ではありません.")}));
-}
-
-TEST_F(SettingsWindowOnQtTest, ButtonOneAndTheCloseBoxEndTheModalShow) {
-  QDialog* window = Widget(Form2);
-  int shown = 0;
-  QTimer::singleShot(0, window, [&] {
-    ++shown;
-    QTest::mouseClick(Widget(Form2->Button1), Qt::LeftButton);
-  });
-  QTest::mouseClick(qt::Widget(Form1->Button3), Qt::LeftButton);
-  EXPECT_EQ(shown, 1);
-  EXPECT_FALSE(window->isVisible());
-  QTimer::singleShot(0, window, [&] { window->close(); });
-  QTest::mouseClick(qt::Widget(Form1->Button3), Qt::LeftButton);
-  EXPECT_FALSE(window->isVisible());
-}
-
-TEST_F(SettingsWindowOnQtTest, TabOrder) {
-  const TForm2* f = Form2;
-  const std::vector<const vcl::TWinControl*> expected = {
-      f->Edit1,    f->ListBox1, f->CheckBox1, f->Edit3,   f->Button3,  f->Button4,
-      f->ListBox2, f->Edit4,    f->Button5,   f->Button6, f->ListBox3, f->Edit5,
-      f->Button7,  f->Button8,  f->Button1,   f->Button2, f->Edit1};
-  for (std::size_t i = 1; i < expected.size(); ++i) {
-    const QWidget* next = Widget(expected[i - 1])->nextInFocusChain();
-    while ((next->focusPolicy() & Qt::TabFocus) == 0) next = next->nextInFocusChain();
-    EXPECT_EQ(next, Widget(expected[i])) << expected[i - 1]->Name();
-  }
+  EXPECT_EQ(dialogs.Texts(),
+            (std::vector<std::string>{"'-' は整数ではありません.", "'' は整数ではありません."}));
 }
 
 }  // namespace

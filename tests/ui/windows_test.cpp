@@ -1,5 +1,7 @@
-// What the three windows share: the keys of their buttons and dialogs, and
-// where they open on the screen.
+// What the three windows share, as Qt shows it: the keys of their buttons,
+// where they open on the screen, what screen readers read, and room for
+// every text. Enter in a box or a list and Escape in the dialogs are tested
+// through the control layer (tests/forms/window_keys_test.cpp).
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
@@ -61,48 +63,6 @@ TEST_F(WindowsTest, EnterAndSpaceClickTheFocusedButtonOfEveryWindow) {
   }
   EXPECT_EQ(buttons, 11 + 8 + 1);
   EXPECT_TRUE(dialogs.shown().empty());
-}
-
-// Enter in a box or a list clicks nothing: no button is a default button.
-TEST_F(WindowsTest, EnterElsewhereDoesNothing) {
-  test::TempDir dir;
-  test::WriteFile(dir.Join("a"));
-  Form1->Edit1->SetText(Std(QString::fromLocal8Bit(dir.path())));
-  QTest::keyClick(qt::Widget(Form1->Edit1), Qt::Key_Return);
-  EXPECT_EQ(Form1->ListBox1->Count(), 0);
-  EXPECT_EQ(Shown(Form1->Edit2->Text()), QString());
-
-  const int items = Form2->ListBox1->Count();
-  qt::Widget(Form2->Edit3)->setText("jpg");
-  for (QWidget* target : std::initializer_list<QWidget*>{
-           qt::Widget(Form2->Edit3), qt::Widget(Form2->Edit1), qt::Widget(Form2->ListBox1)}) {
-    QTest::keyClick(target, Qt::Key_Return);
-  }
-  EXPECT_EQ(Form2->ListBox1->Count(), items);
-  EXPECT_EQ(qt::Widget(Form2->Edit3)->text(), "jpg");
-  EXPECT_TRUE(dialogs.shown().empty());
-}
-
-// Escape, wherever the focus is, closes neither the settings window nor the
-// version window; their close button and close box do.
-TEST_F(WindowsTest, EscapeClosesNeitherDialog) {
-  const std::pair<QDialog*, QWidget*> cases[] = {{qt::Widget(Form2), qt::Widget(Form2->Edit3)},
-                                                 {qt::Widget(Form2), qt::Widget(Form2->ListBox2)},
-                                                 {qt::Widget(Form2), qt::Widget(Form2->Button1)},
-                                                 {qt::Widget(Form3), qt::Widget(Form3->Button1)},
-                                                 {qt::Widget(Form3), qt::Widget(Form3)}};
-  for (const auto& [dialog, target] : cases) {
-    SCOPED_TRACE(target->objectName().toStdString());
-    bool open_after_escape = false;
-    QTimer::singleShot(0, dialog, [&] {
-      QTest::keyClick(target, Qt::Key_Escape);
-      open_after_escape = dialog->isVisible();
-      dialog->close();
-    });
-    dialog->exec();
-    EXPECT_TRUE(open_after_escape);
-    EXPECT_FALSE(dialog->isVisible());
-  }
 }
 
 TEST_F(WindowsTest, AWindowKeepsItsDesignedPlaceWhereItFitsElseMovesOntoTheScreen) {

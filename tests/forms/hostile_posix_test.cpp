@@ -1,16 +1,17 @@
-// The windows under hostile trees and bad names, on real files: names no
-// editor would make, files that are not regular files, trees deeper than any
-// path limit and folders of hundreds of thousands of entries, and a soak of
-// repeated search and deletion.
+// The windows under hostile trees and bad names, on real POSIX files: names
+// no editor would make, files that are not regular files, trees deeper than
+// any path limit and folders of hundreds of thousands of entries, and a soak
+// of repeated search and deletion. Driven through the control layer alone.
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <QApplication>
-#include <QTest>
-#include <fstream>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include <malloc.h>
 
@@ -19,15 +20,14 @@
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
-#include "tests/support/fixture_tree.h"
-#include "tests/support/forms_fixture.h"
-#include "ui/qt/preview.h"
+#include "tests/support/windows_fixture.h"
+#include "ui/forms/file_list_store.h"
+#include "ui/forms/yield.h"
 
 namespace zorvel::ui {
 namespace {
 
 using test::Exists;
-using test::TempDir;
 using test::WriteFile;
 
 // Bytes in use on the heap (without what a sanitizer keeps in quarantine).
@@ -39,18 +39,13 @@ std::size_t HeapInUse() {
 #endif
 }
 
-class HostileTest : public test::FormsTest {
+class HostileTest : public test::WindowsTest {
  protected:
-  void Search(const std::string& folder, bool subfolders = true) {
-    Form1->Edit1->SetText(Std(QString::fromLocal8Bit(folder)));
-    Form1->CheckBox1->SetChecked(subfolders);
-    QTest::mouseClick(qt::Widget(Form1->Button2), Qt::LeftButton);
+  static void SelectAllAndDelete() {
+    Form1->Button9->Click();
+    Form1->Button5->Click();
   }
-  void SelectAllAndDelete() {
-    QTest::mouseClick(qt::Widget(Form1->Button9), Qt::LeftButton);
-    QTest::mouseClick(qt::Widget(Form1->Button5), Qt::LeftButton);
-  }
-  TempDir dir;
+  test::TempDir dir;
 };
 
 TEST_F(HostileTest, BadNamesAreListedShownSelectedAndDeleted) {
@@ -63,12 +58,10 @@ TEST_F(HostileTest, BadNamesAreListedShownSelectedAndDeleted) {
   ASSERT_EQ(Form1->ListBox1->Count(), static_cast<int>(names.size()));
   for (int row = 0; row < Form1->ListBox1->Count(); ++row) {
     Form1->ListBox1->ClearSelection();
-    qt::Widget(Form1->ListBox1)->SetRangeSelected(row, row, true);
+    Form1->ListBox1->SetRunsSelected({{row, row}}, true);
     Form1->UpdateFileInfo();
     const std::string name = std::string(Form1->EntryText(row)).substr(dir.Join("bad/").size());
-    EXPECT_TRUE(QByteArray::fromStdString(Form1->Edit2->DrawnBytes())
-                    .startsWith(QByteArray::fromStdString(name)))
-        << name;
+    EXPECT_TRUE(Form1->Edit2->DrawnBytes().starts_with(name)) << name;
   }
   EXPECT_TRUE(dialogs.shown().empty());
   SelectAllAndDelete();
@@ -76,7 +69,7 @@ TEST_F(HostileTest, BadNamesAreListedShownSelectedAndDeleted) {
   EXPECT_TRUE(Exists(dir.Join("keep/untouched")));
   EXPECT_EQ(Form1->ListBox1->Count(), 0);
   int deleted = 0;
-  for (const QString& text : dialogs.Texts()) deleted += text == Utf8("削除しました。");
+  for (const std::string& text : dialogs.Texts()) deleted += text == "削除しました。";
   EXPECT_EQ(deleted, static_cast<int>(names.size()));
 }
 
@@ -93,16 +86,14 @@ TEST_F(HostileTest, FilesThatAreNotRegularAreListedAndNeverBlockThePanel) {
     GTEST_SKIP() << "making a device node needs CAP_MKNOD, which this run lacks";
   }
   Search(dir.path());
-  ASSERT_EQ(ListedEntries(), (std::vector<std::string>{dir.Join("fifo"), dir.Join("null-device"),
-                                                       dir.Join("sock")}));
+  ASSERT_EQ(Listed(), (Paths{dir.Join("fifo"), dir.Join("null-device"), dir.Join("sock")}));
   for (int row = 0; row < 3; ++row) {
     Form1->ListBox1->ClearSelection();
-    qt::Widget(Form1->ListBox1)->SetRangeSelected(row, row, true);
+    Form1->ListBox1->SetRunsSelected({{row, row}}, true);
     Form1->UpdateFileInfo();  // returns: nothing waits for a writer or a device
     // None is opened: size and times stay, the box says so.
-    EXPECT_EQ(Shown(Form1->Edit2->Text()),
-              Utf8("ファイルが開けず、ファイル内容が読み込めませんでした。"));
-    EXPECT_NE(Shown(Form1->Label_UpdateDate->Caption()), Utf8("－"));
+    EXPECT_EQ(Form1->Edit2->Text(), "ファイルが開けず、ファイル内容が読み込めませんでした。");
+    EXPECT_NE(Form1->Label_UpdateDate->Caption(), "－");
   }
   EXPECT_TRUE(dialogs.shown().empty());
   ::close(s);
@@ -113,15 +104,15 @@ TEST_F(HostileTest, AChainOfTwoThousandFoldersIsSearchedShownAndDeletedWithoutLe
   ASSERT_GT(deepest.size(), 20000u);
   const int descriptors = test::OpenDescriptorCount();
   Search(dir.path());
-  EXPECT_EQ(ListedEntries(), std::vector<std::string>{deepest});
+  EXPECT_EQ(Listed(), Paths{deepest});
   EXPECT_EQ(test::OpenDescriptorCount(), descriptors);
-  qt::Widget(Form1->ListBox1)->SetRangeSelected(0, 0, true);
+  Form1->ListBox1->SetRunsSelected({{0, 0}}, true);
   Form1->UpdateFileInfo();
-  EXPECT_EQ(Shown(Form1->Label_FileSize->Caption()), "");
-  EXPECT_NE(Shown(Form1->Label_UpdateDate->Caption()), Utf8("－"));
+  EXPECT_EQ(Form1->Label_FileSize->Caption(), "");
+  EXPECT_NE(Form1->Label_UpdateDate->Caption(), "－");
   EXPECT_EQ(test::OpenDescriptorCount(), descriptors);
-  QTest::mouseClick(qt::Widget(Form1->Button5), Qt::LeftButton);
-  EXPECT_EQ(dialogs.Texts().back(), Utf8("削除しました。"));
+  Form1->Button5->Click();
+  EXPECT_EQ(dialogs.Texts().back(), "削除しました。");
   EXPECT_EQ(test::OpenDescriptorCount(), descriptors);
   Search(dir.path());
   EXPECT_EQ(Form1->ListBox1->Count(), 0);
@@ -139,13 +130,13 @@ TEST_F(HostileTest, AFolderOfTwoHundredThousandFilesIsSearchedAndDeletedInABatch
   const int descriptors = test::OpenDescriptorCount();
   Search(wide, false);
   EXPECT_EQ(Form1->ListBox1->Count(), kFiles);
-  EXPECT_EQ(Shown(Form1->Edit2->Text()), Utf8("全 200000 ファイル"));
+  EXPECT_EQ(Form1->Edit2->Text(), "全 200000 ファイル");
   SelectAllAndDelete();
   SetYieldIntervalMs(0);
   FileListStore::SetFlushIntervalMs(0);
   EXPECT_EQ(dialogs.count(), 2 * kFiles);  // a question and a report per file
   EXPECT_EQ(Form1->ListBox1->Count(), 0);
-  EXPECT_EQ(Shown(Form1->Edit2->Text()), Utf8("全 0 ファイル"));
+  EXPECT_EQ(Form1->Edit2->Text(), "全 0 ファイル");
   EXPECT_EQ(test::OpenDescriptorCount(), descriptors);
 }
 
@@ -164,7 +155,7 @@ TEST_F(HostileTest, TwentyRoundsOfSearchSelectAndDeleteNeitherLeakNorGrow) {
     ASSERT_EQ(Form1->ListBox1->Count(), 200) << "round " << round;
     SelectAllAndDelete();
     ASSERT_EQ(Form1->ListBox1->Count(), 0) << "round " << round;
-    QApplication::processEvents();
+    vcl::ProcessMessages();
     if (round == 2) {
       heap_after_warm_up = HeapInUse();
       descriptors = test::OpenDescriptorCount();
