@@ -169,6 +169,62 @@ TEST_F(ControlsTest, AListBoxShowsEachItemWholeAndPushesWhatFollowsIt) {
   EXPECT_EQ(list->Bounds().width, 49);
 }
 
+// A wrapped explanation that needs more lines than its designed room (a font
+// wider than the designed one) must not cover the entry box and the buttons
+// under it: they move down below it, in a chain, and a control that follows
+// one leader to its left and another above it keeps to both. With the room
+// it was designed for, nothing moves.
+TEST_F(ControlsTest, AWrappedLabelTallerThanItsRoomPushesWhatStandsBelowIt) {
+  auto* label = new TLabel(form.get());
+  auto* edit = new TEdit(form.get());
+  auto* add = new TButton(form.get());
+  auto* remove = new TButton(form.get());
+  label->SetWordWrap(true);
+  label->SetCaption("短い説明。");
+  label->SetBounds(64, 24, 108, 36);
+  edit->SetBounds(64, 67, 41, 20);
+  add->SetBounds(112, 67, 41, 20);
+  remove->SetBounds(64, 96, 41, 20);
+  add->SetFollows(edit, 4);
+  edit->SetFollowsBelow(label, 7);
+  add->SetFollowsBelow(label, 7);
+  remove->SetFollowsBelow(edit, 9);
+  EXPECT_EQ(label->Bounds(), (TBounds{64, 24, 108, 36}));
+  EXPECT_EQ(edit->Bounds(), (TBounds{64, 67, 41, 20}));
+  EXPECT_EQ(add->Bounds(), (TBounds{112, 67, 41, 20}));
+  EXPECT_EQ(remove->Bounds(), (TBounds{64, 96, 41, 20}));
+
+  std::string long_caption;
+  for (int i = 0; i < 4; ++i)
+    long_caption += "このリストの拡張子を持つファイルを、画像ファイルとします。";
+  label->SetCaption(long_caption);
+  const TBounds tall = label->Bounds();
+  EXPECT_EQ(tall.left, 64);
+  EXPECT_EQ(tall.top, 24);
+  EXPECT_EQ(tall.width, 108);
+  ASSERT_GT(tall.height, 2 * 36);
+  const int below_label = tall.top + tall.height + 7;
+  EXPECT_EQ(edit->Bounds(), (TBounds{64, below_label, 41, 20}));
+  EXPECT_EQ(add->Bounds(), (TBounds{112, below_label, 41, 20}));
+  EXPECT_EQ(remove->Bounds(), (TBounds{64, below_label + 20 + 9, 41, 20}));
+
+  // Placed again by the program while the label is tall: the new width
+  // pushes the button to its right, and both stay below the label.
+  edit->SetBounds(64, 67, 80, 20);
+  EXPECT_EQ(edit->Bounds(), (TBounds{64, below_label, 80, 20}));
+  EXPECT_EQ(add->Bounds(), (TBounds{64 + 80 + 4, below_label, 41, 20}));
+  EXPECT_EQ(remove->Bounds(), (TBounds{64, below_label + 20 + 9, 41, 20}));
+
+  // The label back in its designed room: everything at its designed place.
+  label->SetCaption("短い説明。");
+  label->SetBounds(64, 24, 108, 36);
+  edit->SetBounds(64, 67, 41, 20);
+  EXPECT_EQ(label->Bounds(), (TBounds{64, 24, 108, 36}));
+  EXPECT_EQ(edit->Bounds(), (TBounds{64, 67, 41, 20}));
+  EXPECT_EQ(add->Bounds(), (TBounds{112, 67, 41, 20}));
+  EXPECT_EQ(remove->Bounds(), (TBounds{64, 96, 41, 20}));
+}
+
 TEST_F(ControlsTest, AFormWithACloseHandlerStaysOpenAndLetsItDecide) {
   form->SetCaption("Zorvel - 設定画面");
   form->SetClientSize(600, 295);

@@ -58,15 +58,18 @@ TEST_F(SettingsWindowTest, DesignedLayoutCaptionsAndStart) {
   }
   // Each extension list is as designed, or wider where the font makes an
   // item wider than its room; what stands right of it keeps clear of it.
+  // The explanation is as designed, or taller where the font needs more
+  // lines; what stands below it keeps clear of it.
   const struct {
     const vcl::TListBox* list;
+    const vcl::TLabel* label;
     const vcl::TControl* edit;
     const vcl::TControl* add;
     const vcl::TControl* remove;
-  } groups[] = {{f->ListBox1, f->Edit3, f->Button3, f->Button4},
-                {f->ListBox2, f->Edit4, f->Button5, f->Button6},
-                {f->ListBox3, f->Edit5, f->Button7, f->Button8}};
-  for (const auto& [list, edit, add, remove] : groups) {
+  } groups[] = {{f->ListBox1, f->Label5, f->Edit3, f->Button3, f->Button4},
+                {f->ListBox2, f->Label6, f->Edit4, f->Button5, f->Button6},
+                {f->ListBox3, f->Label7, f->Edit5, f->Button7, f->Button8}};
+  for (const auto& [list, label, edit, add, remove] : groups) {
     SCOPED_TRACE(list->Name());
     const vcl::TBounds b = list->Bounds();
     EXPECT_EQ(b.left, 8);
@@ -74,9 +77,17 @@ TEST_F(SettingsWindowTest, DesignedLayoutCaptionsAndStart) {
     EXPECT_EQ(b.height, 105);
     EXPECT_GE(b.width, 49);
     const int right_of_list = std::max(64, b.left + b.width + 4);
-    EXPECT_EQ(edit->Bounds(), (vcl::TBounds{right_of_list, 67, 41, 20}));
-    EXPECT_EQ(add->Bounds(), (vcl::TBounds{std::max(112, right_of_list + 41 + 4), 67, 41, 20}));
-    EXPECT_EQ(remove->Bounds(), (vcl::TBounds{right_of_list, 96, 41, 20}));
+    const vcl::TBounds l = label->Bounds();
+    EXPECT_EQ(l.left, right_of_list);
+    EXPECT_EQ(l.top, 24);
+    EXPECT_EQ(l.width, 108);
+    EXPECT_GE(l.height, 36);
+    const int below_label = std::max(67, l.top + l.height + 4);
+    EXPECT_EQ(edit->Bounds(), (vcl::TBounds{right_of_list, below_label, 41, 20}));
+    EXPECT_EQ(add->Bounds(),
+              (vcl::TBounds{std::max(112, right_of_list + 41 + 4), below_label, 41, 20}));
+    EXPECT_EQ(remove->Bounds(),
+              (vcl::TBounds{right_of_list, std::max(96, below_label + 20 + 4), 41, 20}));
   }
   // Labels keep their designed corner and fit their size to their text.
   EXPECT_EQ(f->Label1->Bounds().left, 56);

@@ -159,6 +159,31 @@ TEST_F(MainWindowWin32Test, EveryControlIsPaintedWholeAfterEachResize) {
   }
 }
 
+// In the designed font (here its stand-in of the same metrics class, a pixel
+// taller a line) the explanations keep to their three lines and nothing
+// under them moves.
+TEST_F(MainWindowWin32Test, TheSettingsControlsStayAtTheirDesignedPlacesInTheDesignedFont) {
+  // Their tops and heights: a list whose widest item needs more room moves
+  // them right, which is the lists' own rule.
+  const struct {
+    const vcl::TControl* control;
+    int top;
+  } placed[] = {
+      {Form2->Edit3, 67}, {Form2->Button3, 67}, {Form2->Button4, 96},
+      {Form2->Edit4, 67}, {Form2->Button5, 67}, {Form2->Button6, 96},
+      {Form2->Edit5, 67}, {Form2->Button7, 67}, {Form2->Button8, 96},
+  };
+  for (const auto& [control, top] : placed) {
+    SCOPED_TRACE(control->Name());
+    EXPECT_EQ(control->Bounds().top, top);
+    EXPECT_EQ(control->Bounds().height, 20);
+  }
+  for (const vcl::TLabel* label : {Form2->Label5, Form2->Label6, Form2->Label7}) {
+    SCOPED_TRACE(label->Name());
+    EXPECT_LE(label->Bounds().top + label->Bounds().height, 67 - 4);
+  }
+}
+
 // Where the designed font is missing the system draws the windows in
 // another, often wider one (here a Japanese font whose kana are all full
 // width). The captions are measured in it and push the controls after them.
@@ -241,6 +266,53 @@ TEST_F(WideFontWin32Test, TheSettingsListsShowEveryItemWhole) {
       if (control == list) continue;
       EXPECT_GT(control->Bounds().left, b.left + b.width) << control->Name();
     }
+  }
+}
+
+// "…画像ファイルとします。" needs more lines in the wider font than its designed
+// room holds: the whole explanation shows (its last "す。" too), and the
+// entry box, the add button and the remove button stand below it, apart.
+TEST_F(WideFontWin32Test, TheSettingsExplanationsPushTheControlsBelowThem) {
+  const struct {
+    const vcl::TGroupBox* group;
+    const vcl::TLabel* label;
+    const vcl::TControl* edit;
+    const vcl::TControl* add;
+    const vcl::TControl* remove;
+  } groups[] = {{Form2->GroupBox4, Form2->Label5, Form2->Edit3, Form2->Button3, Form2->Button4},
+                {Form2->GroupBox5, Form2->Label6, Form2->Edit4, Form2->Button5, Form2->Button6},
+                {Form2->GroupBox6, Form2->Label7, Form2->Edit5, Form2->Button7, Form2->Button8}};
+  for (const auto& [group, label, edit, add, remove] : groups) {
+    SCOPED_TRACE(label->Name());
+    const vcl::TBounds l = label->Bounds();
+    // The font is wider than the designed room indeed.
+    ASSERT_GT(l.height, 36);
+    // Every line of the caption fits inside the label.
+    const HWND hwnd = label->native()->hwnd;
+    const std::wstring text = vcl::win32::Wide(label->Caption());
+    const HDC dc = ::GetDC(hwnd);
+    const HGDIOBJ old =
+        ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+    RECT client;
+    ::GetClientRect(hwnd, &client);
+    RECT needed{0, 0, client.right, 0};
+    ::DrawTextW(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(hwnd, dc);
+    EXPECT_LE(needed.bottom, client.bottom);
+
+    const vcl::TBounds e = edit->Bounds();
+    const vcl::TBounds a = add->Bounds();
+    const vcl::TBounds r = remove->Bounds();
+    EXPECT_GT(e.top, l.top + l.height);
+    EXPECT_EQ(a.top, e.top);
+    EXPECT_GT(r.top, e.top + e.height);
+    // The group keeps its designed height: a line as tall as this font's
+    // takes the remove button partly past its lower edge, but its top still
+    // stands inside.
+    const vcl::TBounds g = group->Bounds();
+    EXPECT_EQ(g.height, 129);
+    EXPECT_LT(r.top, g.height);
   }
 }
 

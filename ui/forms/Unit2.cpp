@@ -137,6 +137,13 @@ void TForm2::CreateControls() {
       right_of_list->SetFollows(list, 4);
     }
     add->SetFollows(edit, 4);
+    // The explanation needs a fourth line in a font wider than the designed
+    // one: the entry box and its button move down below it, and the remove
+    // button below them. Three lines of a font a pixel taller than the
+    // designed one still leave the designed places.
+    edit->SetFollowsBelow(label, 4);
+    add->SetFollowsBelow(label, 4);
+    remove->SetFollowsBelow(edit, 4);
     // Screen readers tell the three groups' controls apart by the group's
     // caption.
     const std::string caption = group->Caption();

@@ -17,9 +17,46 @@ void AnchorLayout::Add(QWidget* control, QRect design, unsigned anchors) {
 }
 
 void AnchorLayout::Follow(QWidget* control, QWidget* before, int gap) {
-  follow_.push_back(FollowRule{control, before, gap, control->x()});
+  follow_.push_back(FollowRule{control, before, gap, false, control->x()});
   control->installEventFilter(this);
   before->installEventFilter(this);
+  Apply();
+}
+
+void AnchorLayout::FollowBelow(QWidget* control, QWidget* above, int gap) {
+  follow_.push_back(FollowRule{control, above, gap, true, control->y()});
+  control->installEventFilter(this);
+  above->installEventFilter(this);
+  Apply();
+}
+
+void AnchorLayout::Placed(QWidget* control) {
+  // An anchored control's new place is its design for the parent's size
+  // now: taken back to the designed size of the parent.
+  const int dw = parent_->width() - design_size_.width();
+  const int dh = parent_->height() - design_size_.height();
+  for (Item& item : items_) {
+    if (item.control != control) continue;
+    QRect r = control->geometry();
+    if (item.anchors & kRight) {
+      if (item.anchors & kLeft) {
+        r.setWidth(r.width() - dw);
+      } else {
+        r.moveLeft(r.left() - dw);
+      }
+    }
+    if (item.anchors & kBottom) {
+      if (item.anchors & kTop) {
+        r.setHeight(r.height() - dh);
+      } else {
+        r.moveTop(r.top() - dh);
+      }
+    }
+    item.design = r;
+  }
+  for (FollowRule& rule : follow_) {
+    if (rule.control == control) rule.placed = rule.below ? control->y() : control->x();
+  }
   Apply();
 }
 
@@ -52,16 +89,31 @@ void AnchorLayout::Apply() {
     QRect r = rule.control->geometry();
     // Its own place: an added control's was set above from its anchors; any
     // other keeps the place it had when the rule was made, so it comes back
-    // there when `before` narrows again.
-    const int own = Added(rule.control) ? r.left() : rule.placed_left;
-    const int left = std::max(own, rule.before->geometry().right() + 1 + rule.gap);
-    if (left == r.left()) continue;
-    // A control anchored to both sides keeps its right edge: pushed, it
-    // gives up width rather than run under what stands right of it.
-    if (StretchesAcross(rule.control)) {
-      r.setLeft(std::min(left, r.right() + 1));
+    // there when `before` shrinks again.
+    const QRect lead = rule.before->geometry();
+    if (rule.below) {
+      const int own = Added(rule.control) ? r.top() : rule.placed;
+      const int top = std::max(own, lead.bottom() + 1 + rule.gap);
+      if (top == r.top()) continue;
+      // A control anchored to both the top and the bottom keeps its bottom
+      // edge: pushed, it gives up height rather than run under what stands
+      // below it.
+      if (Stretches(rule.control, kTop | kBottom)) {
+        r.setTop(std::min(top, r.bottom() + 1));
+      } else {
+        r.moveTop(top);
+      }
     } else {
-      r.moveLeft(left);
+      const int own = Added(rule.control) ? r.left() : rule.placed;
+      const int left = std::max(own, lead.right() + 1 + rule.gap);
+      if (left == r.left()) continue;
+      // A control anchored to both sides keeps its right edge: pushed, it
+      // gives up width rather than run under what stands right of it.
+      if (Stretches(rule.control, kLeft | kRight)) {
+        r.setLeft(std::min(left, r.right() + 1));
+      } else {
+        r.moveLeft(left);
+      }
     }
     rule.control->setGeometry(r);
   }
@@ -73,9 +125,9 @@ bool AnchorLayout::Added(const QWidget* control) const {
                      [control](const Item& item) { return item.control == control; });
 }
 
-bool AnchorLayout::StretchesAcross(const QWidget* control) const {
+bool AnchorLayout::Stretches(const QWidget* control, unsigned pair) const {
   for (const Item& item : items_) {
-    if (item.control == control) return (item.anchors & (kLeft | kRight)) == (kLeft | kRight);
+    if (item.control == control) return (item.anchors & pair) == pair;
   }
   return false;
 }

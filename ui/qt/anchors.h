@@ -30,6 +30,17 @@ class AnchorLayout : public QObject {
   // order given, after the anchors, also whenever one of the two resizes.
   void Follow(QWidget* control, QWidget* before, int gap);
 
+  // The same downwards: `control` keeps at least `gap` pixels below `above`
+  // (a wrapped label that needs more lines); one anchored to both the top
+  // and the bottom keeps its bottom edge and shortens instead. Applied with
+  // the rules of Follow, in the order given.
+  void FollowBelow(QWidget* control, QWidget* above, int gap);
+
+  // `control` was given a new place by the program: the rules it follows
+  // take that place as its own (where it stands when its leaders leave it
+  // room), and every control is placed again.
+  void Placed(QWidget* control);
+
   // Places every control for the parent's current size.
   void Apply();
 
@@ -39,8 +50,9 @@ class AnchorLayout : public QObject {
  private:
   // Whether `control` was added (Add).
   bool Added(const QWidget* control) const;
-  // Whether `control` was added anchored to both the left and right edges.
-  bool StretchesAcross(const QWidget* control) const;
+  // Whether `control` was added anchored to both edges of `pair` (kLeft |
+  // kRight, or kTop | kBottom).
+  bool Stretches(const QWidget* control, unsigned pair) const;
 
   struct Item {
     QWidget* control;
@@ -49,9 +61,10 @@ class AnchorLayout : public QObject {
   };
   struct FollowRule {
     QWidget* control;
-    QWidget* before;
+    QWidget* before;  // the leader: left of the control, or above it
     int gap;
-    int placed_left;  // the control's left edge when the rule was made
+    bool below;  // downwards (FollowBelow), else rightwards (Follow)
+    int placed;  // the control's left (top) edge when the rule was made
   };
   QWidget* parent_;
   QSize design_size_;

@@ -125,6 +125,9 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     list->setProperty(kPlacedWidth, width);
     FitListBox(list);
   }
+  // A hidden window gets its resize events only when shown: the rules the
+  // control follows and those that follow it hold now.
+  if (ui::AnchorLayout* layout = ExistingAnchorsOf(widget->parentWidget())) layout->Placed(widget);
 }
 
 TBounds TControl::Bounds() const {
@@ -167,6 +170,11 @@ void TControl::SetBold(bool bold) {
 void TControl::SetFollows(TControl* leader, int gap) {
   QWidget* widget = Widget(this);
   AnchorsOf(widget->parentWidget())->Follow(widget, Widget(leader), gap);
+}
+
+void TControl::SetFollowsBelow(TControl* leader, int gap) {
+  QWidget* widget = Widget(this);
+  AnchorsOf(widget->parentWidget())->FollowBelow(widget, Widget(leader), gap);
 }
 
 void TControl::BringToFront() { Widget(this)->raise(); }

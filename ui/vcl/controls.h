@@ -103,6 +103,17 @@ class TControl {
   // the right edge keeps its right edge and narrows instead.
   void SetFollows(TControl* leader, int gap);
 
+  // The same downwards: keeps the control's top edge at least `gap` pixels
+  // below `leader`'s bottom edge (a sibling), whenever `leader` changes size
+  // or place: a wrapped label that needs more lines than its designed room
+  // holds (a font wider than the designed one) pushes what stands under it
+  // down instead of covering it. Its designed top holds while the leader
+  // leaves that room, and it comes back there when the leader shrinks. A
+  // control anchored to both the top and the bottom edge keeps its bottom
+  // edge and shortens instead. Independent of SetFollows: a control may
+  // follow one leader to its left and one above it.
+  void SetFollowsBelow(TControl* leader, int gap);
+
   // Puts the control last among its siblings in the order screen readers
   // read a parent's children (and on top of them where they overlap).
   void BringToFront();

@@ -381,6 +381,18 @@ void PlaceFollowers(TControl* control) {
     PlaceWindow(follower, b, SWP_NOCOPYBITS);
     PlaceFollowers(follower);
   }
+  for (TControl* follower : control->native()->followers_below) {
+    TControl::Native* n = follower->native();
+    TBounds b = follower->Bounds();
+    const int top = std::max(n->placed_top, lead.top + lead.height + n->below_gap);
+    if (top == b.top) continue;
+    // Anchored to the top and the bottom, it keeps its bottom edge.
+    if ((n->anchors & (akTop | akBottom)) == (akTop | akBottom))
+      b.height = std::max(0, b.top + b.height - top);
+    b.top = top;
+    PlaceWindow(follower, b, SWP_NOCOPYBITS);
+    PlaceFollowers(follower);
+  }
 }
 
 namespace {
@@ -515,6 +527,9 @@ void TControl::ReleaseNative(Native* native) {
   // A control that goes follows no other, and none follows it.
   if (native->leader != nullptr) std::erase(native->leader->native()->followers, native->owner);
   for (TControl* follower : native->followers) follower->native()->leader = nullptr;
+  if (native->leader_above != nullptr)
+    std::erase(native->leader_above->native()->followers_below, native->owner);
+  for (TControl* follower : native->followers_below) follower->native()->leader_above = nullptr;
   // A control that goes leaves its form's tab order.
   if (native->owner != nullptr && native->kind != NativeKind::kForm) {
     if (TControl* root = win32::ControlOf(::GetAncestor(native->hwnd, GA_ROOT));
@@ -538,6 +553,11 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   if (native_->leader != nullptr) {
     const TBounds lead = native_->leader->Bounds();
     left = std::max(left, lead.left + lead.width + native_->follow_gap);
+  }
+  native_->placed_top = top;
+  if (native_->leader_above != nullptr) {
+    const TBounds lead = native_->leader_above->Bounds();
+    top = std::max(top, lead.top + lead.height + native_->below_gap);
   }
   native_->placed_width = width;
   win32::PlaceWindow(this, {left, top, width, height}, 0);
@@ -601,6 +621,18 @@ void TControl::SetFollows(TControl* leader, int gap) {
   native_->placed_left = Bounds().left;
   if (leader != nullptr) {
     leader->native()->followers.push_back(this);
+    win32::PlaceFollowers(leader);
+  }
+}
+
+void TControl::SetFollowsBelow(TControl* leader, int gap) {
+  if (native_->leader_above != nullptr)
+    std::erase(native_->leader_above->native()->followers_below, this);
+  native_->leader_above = leader;
+  native_->below_gap = gap;
+  native_->placed_top = Bounds().top;
+  if (leader != nullptr) {
+    leader->native()->followers_below.push_back(this);
     win32::PlaceFollowers(leader);
   }
 }

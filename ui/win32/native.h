@@ -56,6 +56,12 @@ struct TControl::Native {
   TControl* leader = nullptr;
   int follow_gap = 0;
   int placed_left = 0;
+  // The same downwards (SetFollowsBelow): the leader above, the gap, the top
+  // edge it was placed at; and a leader's followers below it.
+  TControl* leader_above = nullptr;
+  int below_gap = 0;
+  int placed_top = 0;
+  std::vector<TControl*> followers_below;
   // List boxes: the width SetBounds gave, which an item wider than it
   // widens.
   int placed_width = 0;
@@ -156,8 +162,8 @@ bool PreTranslate(MSG* message);
 // elsewhere) ends it.
 void RunMessageLoop();
 
-// Moves the controls that follow `control` (SetFollows) after it changed
-// size or place.
+// Moves the controls that follow `control` (SetFollows, SetFollowsBelow)
+// after it changed size or place.
 void PlaceFollowers(TControl* control);
 
 // The notifications of a file list (WM_NOTIFY from its list view) and of a
