@@ -307,12 +307,21 @@ TEST_F(WideFontWin32Test, TheSettingsExplanationsPushTheControlsBelowThem) {
     EXPECT_GT(e.top, l.top + l.height);
     EXPECT_EQ(a.top, e.top);
     EXPECT_GT(r.top, e.top + e.height);
-    // The group keeps its designed height: a line as tall as this font's
-    // takes the remove button partly past its lower edge, but its top still
-    // stands inside.
+    // The group grows to hold the remove button whole, with its designed
+    // room below it.
     const vcl::TBounds g = group->Bounds();
-    EXPECT_EQ(g.height, 129);
-    EXPECT_LT(r.top, g.height);
+    EXPECT_EQ(g.height, r.top + r.height + TForm2::kRemoveButtonMargin);
+  }
+  // The settings group and the window grew with them, and the two buttons
+  // stand below, inside the window.
+  const vcl::TBounds outer = Form2->GroupBox1->Bounds();
+  EXPECT_GE(outer.top + outer.height,
+            Form2->GroupBox4->Bounds().top + Form2->GroupBox4->Bounds().height);
+  for (const vcl::TControl* button : {static_cast<const vcl::TControl*>(Form2->Button1),
+                                      static_cast<const vcl::TControl*>(Form2->Button2)}) {
+    const vcl::TBounds b = button->Bounds();
+    EXPECT_GT(b.top, outer.top + outer.height);
+    EXPECT_LE(b.top + b.height, Form2->ClientHeight());
   }
 }
 

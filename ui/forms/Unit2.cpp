@@ -1,5 +1,6 @@
 #include "ui/forms/Unit2.h"
 
+#include <algorithm>
 #include <tuple>
 
 #include "core/errors.h"
@@ -65,7 +66,7 @@ void AppendExtensionItems(vcl::TListBox* list, std::string_view text) {
 
 TForm2::TForm2() {
   SetCaption("Zorvel - 設定画面");
-  SetClientSize(600, 295);
+  SetClientSize(kDesignWidth, kDesignHeight);
   SetDesignedPosition(222, 163);
   CreateControls();
 }
@@ -157,6 +158,30 @@ void TForm2::CreateControls() {
   Edit1->SetAccessibleName(GroupBox3->Caption());
   Button2->SetBounds(360, 264, 75, 25);
   Button1->SetBounds(520, 264, 75, 25);
+
+  // In a font taller than the designed one, the controls pushed down may
+  // pass the lower edge of their group: the three groups, the settings group
+  // and the window grow by as much, and the two buttons move down with them,
+  // so nothing is cut off. In the designed font nothing changes.
+  int overflow = 0;
+  for (const auto& [group, list, label, edit, add, remove] : groups) {
+    const vcl::TBounds r = remove->Bounds();
+    overflow = std::max(overflow, r.top + r.height + kRemoveButtonMargin - group->Bounds().height);
+  }
+  if (overflow > 0) {
+    for (vcl::TControl* grown :
+         {static_cast<vcl::TControl*>(GroupBox1), static_cast<vcl::TControl*>(GroupBox4),
+          static_cast<vcl::TControl*>(GroupBox5), static_cast<vcl::TControl*>(GroupBox6)}) {
+      const vcl::TBounds b = grown->Bounds();
+      grown->SetBounds(b.left, b.top, b.width, b.height + overflow);
+    }
+    for (vcl::TControl* moved :
+         {static_cast<vcl::TControl*>(Button1), static_cast<vcl::TControl*>(Button2)}) {
+      const vcl::TBounds b = moved->Bounds();
+      moved->SetBounds(b.left, b.top + overflow, b.width, b.height);
+    }
+    SetClientSize(kDesignWidth, kDesignHeight + overflow);
+  }
 
   // The settings group first, then "設定完了", then "初期化". Inside each
   // extension group: list, entry box, add, remove; the check box comes

@@ -21,6 +21,13 @@ class TForm2 : public vcl::TForm {
  public:
   TForm2();
 
+  // The client size the settings window was designed at (a wider or taller
+  // font than the designed one may make it taller), and the room under each
+  // extension group's remove button.
+  static constexpr int kDesignWidth = 600;
+  static constexpr int kDesignHeight = 295;
+  static constexpr int kRemoveButtonMargin = 13;
+
   vcl::TGroupBox* GroupBox1;
   vcl::TGroupBox* GroupBox3;
   vcl::TEdit* Edit1;
