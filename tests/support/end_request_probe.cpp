@@ -47,6 +47,10 @@ class ProbeDialogs : public zorvel::vcl::Dialogs {
                                           std::string_view start) override {
     return zorvel::vcl::NativeDialogs().ChooseFolder(owner, title, start);
   }
+  std::optional<std::string> ChooseFileToSave(zorvel::vcl::TForm* owner, std::string_view title,
+                                              std::string_view name) override {
+    return zorvel::vcl::NativeDialogs().ChooseFileToSave(owner, title, name);
+  }
 
  private:
   bool yes_to_all_;
