@@ -100,7 +100,15 @@ int main(int argc, char** argv) {
   const std::string text = "次のファイルを削除します。よろしいですか？\n\n" + path;
   // A first box of a short text of the same characters: Qt's fonts and
   // styles are loaded outside the figures.
-  OneRun("次のファイルを削除します。よろしいですか？\n\n/data/a/目的のファイル.txt…", false);
+  const std::string short_text =
+      "次のファイルを削除します。よろしいですか？\n\n/data/a/目的のファイル.txt…";
+  OneRun(short_text, false);
+  // For comparison, the same box for a path that shows whole (six levels,
+  // about 1,550 characters): about as much as a box lays out.
+  const std::string fitting_text =
+      text.substr(0, text.find('/', 6 * 255 + 70)) + "/目的のファイル.txt";
+  std::vector<double> fitting_painted;
+  for (int i = 0; i < runs; ++i) fitting_painted.push_back(OneRun(fitting_text, false).painted_ms);
   std::vector<double> up, painted, answered;
   Run first;
   Run last;
@@ -133,6 +141,8 @@ int main(int argc, char** argv) {
   line("call to the answer (Escape)", first.answered_ms - first.copy_ms, answered);
   line("Ctrl+C", first.copy_ms,
        runs > 1 ? std::vector<double>{last.copy_ms} : std::vector<double>{});
+  std::printf("  %-30s %8s %8.1f %8.1f\n", "1,550-char path: painted", "", Median(fitting_painted),
+              *std::max_element(fitting_painted.begin(), fitting_painted.end()));
   std::printf("  Ctrl+C copied %zu characters; goal: the box painted within 100 ms\n",
               first.copied);
   painted.push_back(first.painted_ms);
