@@ -1,8 +1,9 @@
 // The deletion question for a path of 4.3 MB (17,000 folders of 254-byte
 // names and a Japanese file name), from the windows' call to the box laid
 // out and shown, to its first paint, and to Ctrl+C having put the whole text
-// on the clipboard. Goal: the box up and painted within 100 ms, whatever the
-// path's length.
+// on the clipboard; beside it the same box for a path short enough to show
+// whole. Goal: the box up and painted within 100 ms, whatever the path's
+// length. Exits 1 when a box took longer.
 //
 //   build/release/bench/message_box_bench [RUNS]   (7 unless told, at least 2)
 #include <QApplication>
