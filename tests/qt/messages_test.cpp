@@ -152,11 +152,14 @@ TEST(MessageBoxes, FitTheWorkAreaAndShowTheFileNameOfAnyPathLength) {
         const QRect work = box->screen()->availableGeometry();
         EXPECT_TRUE(work.contains(box->frameGeometry()))
             << box->frameGeometry().width() << "x" << box->frameGeometry().height();
+        // The caption and the details given reach the real box as given.
+        EXPECT_EQ(box->windowTitle(), QString::fromUtf8(form == 3 ? "Zorve FD" : "Zorvel"));
         const QString shown = ShownText(box);
         EXPECT_TRUE(shown.endsWith(name));
         EXPECT_TRUE(shown.startsWith(question + path.left(1)));
         if (length <= 1000) {
           EXPECT_EQ(shown, question + path);
+          EXPECT_EQ(box->detailedText(), form == 4 ? QStringLiteral("d") : QString());
         } else {
           EXPECT_TRUE(shown.contains(QChar(0x2026)));
           EXPECT_LT(shown.size(), 20000);

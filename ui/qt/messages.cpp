@@ -78,10 +78,14 @@ QMessageBox::Icon BoxIconOf(BoxIcon icon) {
 // (a text too long for it shows its beginning and end, the whole in the
 // details), stands centred over the window that was active when it was asked
 // for, and copies its whole text with Ctrl+C.
+//
+// The whole text stays the request's UTF-8: only the bounded parts shown are
+// ever converted, so a text of megabytes costs no more than a short one
+// until Ctrl+C copies it.
 class FittedMessageBox : public QMessageBox {
  public:
-  explicit FittedMessageBox(const MessageRequest& request)
-      : request_(request), whole_(qt::FromQt(request.text)), over_(QApplication::activeWindow()) {
+  explicit FittedMessageBox(const vcl::MessageRequest& request)
+      : request_(request), over_(QApplication::activeWindow()) {
     const QScreen* screen = over_ != nullptr ? over_->screen() : QGuiApplication::primaryScreen();
     if (screen != nullptr) work_ = screen->availableGeometry();
     if (work_.isEmpty()) work_ = QRect(0, 0, 800, 600);
@@ -98,7 +102,7 @@ class FittedMessageBox : public QMessageBox {
         kMostShown,
         static_cast<std::size_t>(lines) *
             static_cast<std::size_t>(line_width / std::max(1, metrics.averageCharWidth())));
-    setWindowTitle(request.caption);
+    setWindowTitle(qt::ToQt(request.caption));
     setTextFormat(Qt::PlainText);
     setWindowModality(Qt::ApplicationModal);
     setIcon(BoxIconOf(request.icon));
@@ -126,13 +130,7 @@ class FittedMessageBox : public QMessageBox {
 
   void keyPressEvent(QKeyEvent* event) override {
     if (event == QKeySequence::Copy) {
-      vcl::MessageRequest copied;
-      copied.caption = qt::FromQt(request_.caption);
-      copied.text = whole_;
-      copied.yes_no = request_.yes_no;
-      copied.yes_to_all = request_.yes_to_all;
-      copied.details = qt::FromQt(request_.details);
-      QGuiApplication::clipboard()->setText(qt::ToQt(vcl::ClipboardText(copied)));
+      QGuiApplication::clipboard()->setText(qt::ToQt(vcl::ClipboardText(request_)));
       event->accept();
       return;
     }
@@ -150,18 +148,22 @@ class FittedMessageBox : public QMessageBox {
   bool Fits() const { return height() <= work_.height() * 9 / 10 && width() <= work_.width(); }
 
   void ShowText() {
-    shown_ = vcl::ElideMiddle(whole_, budget_);
+    const std::string_view whole = request_.text;
+    shown_ = vcl::ElideMiddle(whole, budget_);
+    const bool elided = shown_.size() != whole.size();
     const QString shown = qt::ToQt(shown_);
     const QString marked = WithBreakMarks(shown, longest_run_);
     // A selection of the shown text would copy the marks and the ellipsis,
     // not the path: the whole text is copied with Ctrl+C.
-    if (marked != request_.text) setTextInteractionFlags(Qt::NoTextInteraction);
+    if (elided || marked != shown) setTextInteractionFlags(Qt::NoTextInteraction);
     setText(marked);
-    if (shown_.size() != whole_.size() && !elided_) {
+    if (elided && !elided_) {
       // The whole text, to scroll through and copy, before any details given.
       elided_ = true;
-      QString details = qt::ToQt(vcl::ElideMiddle(whole_, kMostDetails));
-      if (!request_.details.isEmpty()) details += QStringLiteral("\n\n") + request_.details;
+      QString details = qt::ToQt(vcl::ElideMiddle(whole, kMostDetails));
+      if (!request_.details.empty()) {
+        details += QStringLiteral("\n\n") + qt::ToQt(request_.details);
+      }
       setDetailedText(details);
     }
   }
@@ -178,8 +180,7 @@ class FittedMessageBox : public QMessageBox {
     move(x, y);
   }
 
-  const MessageRequest& request_;
-  std::string whole_;
+  const vcl::MessageRequest& request_;
   QPointer<QWidget> over_;
   QRect work_;
   std::size_t budget_ = kMostShown;
@@ -188,64 +189,72 @@ class FittedMessageBox : public QMessageBox {
   bool elided_ = false;
 };
 
+// Shows `request` in the program's box and returns its answer.
+int ShowFittedBox(const vcl::MessageRequest& request) {
+  FittedMessageBox box(request);
+  QPushButton* yes_to_all = nullptr;
+  QPushButton* stop = nullptr;
+  QAbstractButton* yes = nullptr;
+  QAbstractButton* no = nullptr;
+  if (request.yes_no && request.yes_to_all) {
+    // The four answers in one group, so that they stand in this order on
+    // every desktop's button layout: Yes, No, Yes to all, Stop.
+    std::vector<QPushButton*> buttons;
+    for (const vcl::BoxButton& button : vcl::BoxButtons(request)) {
+      buttons.push_back(box.addButton(QString::fromUtf8(button.caption), QMessageBox::ActionRole));
+    }
+    yes = buttons[0];
+    no = buttons[1];
+    yes_to_all = buttons[2];
+    stop = buttons[3];
+    box.setDefaultButton(buttons[0]);
+    // Escape and the close box skip this one file.
+    box.setEscapeButton(no);
+  } else if (request.yes_no) {
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+    yes = box.button(QMessageBox::Yes);
+    no = box.button(QMessageBox::No);
+    // Escape and the close box dismiss the question without answering
+    // it; they must never count as No, which may discard the settings.
+    QPushButton* dismiss = box.addButton(QMessageBox::Cancel);
+    dismiss->hide();
+    box.setEscapeButton(dismiss);
+  } else {
+    box.setStandardButtons(QMessageBox::Ok);
+  }
+  if (request.icon == BoxIcon::kNone) {
+    // The plain dialog wraps its text at half the screen's width.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      box.setStyleSheet(
+          QStringLiteral("QLabel{max-width:%1px;}").arg(screen->geometry().width() / 2));
+    }
+  }
+  box.Prepare();
+  if (!request.details.empty() && box.detailedText().isEmpty()) {
+    box.setDetailedText(qt::ToQt(request.details));
+  }
+  box.exec();
+  if (!request.yes_no) return kIdOk;
+  const QAbstractButton* answer = box.clickedButton();
+  if (answer != nullptr && answer == yes_to_all) return kIdYesToAll;
+  if (answer != nullptr && answer == stop) return kIdAbort;
+  if (answer != nullptr && answer == yes) return kIdYes;
+  if (answer != nullptr && answer == no) return kIdNo;
+  return kIdCancel;
+}
+
 class RealDialogs : public Dialogs {
  public:
   int ShowMessage(const MessageRequest& request) override {
-    FittedMessageBox box(request);
-    QPushButton* yes_to_all = nullptr;
-    QPushButton* stop = nullptr;
-    QAbstractButton* yes = nullptr;
-    QAbstractButton* no = nullptr;
-    if (request.yes_no && request.yes_to_all) {
-      // The four answers in one group, so that they stand in this order on
-      // every desktop's button layout: Yes, No, Yes to all, Stop.
-      vcl::MessageRequest layer_request;
-      layer_request.yes_no = true;
-      layer_request.yes_to_all = true;
-      std::vector<QPushButton*> buttons;
-      for (const vcl::BoxButton& button : vcl::BoxButtons(layer_request)) {
-        buttons.push_back(
-            box.addButton(QString::fromUtf8(button.caption), QMessageBox::ActionRole));
-      }
-      yes = buttons[0];
-      no = buttons[1];
-      yes_to_all = buttons[2];
-      stop = buttons[3];
-      box.setDefaultButton(buttons[0]);
-      // Escape and the close box skip this one file.
-      box.setEscapeButton(no);
-    } else if (request.yes_no) {
-      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-      box.setDefaultButton(QMessageBox::Yes);
-      yes = box.button(QMessageBox::Yes);
-      no = box.button(QMessageBox::No);
-      // Escape and the close box dismiss the question without answering
-      // it; they must never count as No, which may discard the settings.
-      QPushButton* dismiss = box.addButton(QMessageBox::Cancel);
-      dismiss->hide();
-      box.setEscapeButton(dismiss);
-    } else {
-      box.setStandardButtons(QMessageBox::Ok);
-    }
-    if (request.icon == BoxIcon::kNone) {
-      // The plain dialog wraps its text at half the screen's width.
-      if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        box.setStyleSheet(
-            QStringLiteral("QLabel{max-width:%1px;}").arg(screen->geometry().width() / 2));
-      }
-    }
-    box.Prepare();
-    if (!request.details.isEmpty() && box.detailedText().isEmpty()) {
-      box.setDetailedText(request.details);
-    }
-    box.exec();
-    if (!request.yes_no) return kIdOk;
-    const QAbstractButton* answer = box.clickedButton();
-    if (answer != nullptr && answer == yes_to_all) return kIdYesToAll;
-    if (answer != nullptr && answer == stop) return kIdAbort;
-    if (answer != nullptr && answer == yes) return kIdYes;
-    if (answer != nullptr && answer == no) return kIdNo;
-    return kIdCancel;
+    vcl::MessageRequest shown;
+    shown.caption = qt::FromQt(request.caption);
+    shown.text = qt::FromQt(request.text);
+    shown.icon = request.icon;
+    shown.yes_no = request.yes_no;
+    shown.yes_to_all = request.yes_to_all;
+    shown.details = qt::FromQt(request.details);
+    return ShowFittedBox(shown);
   }
 
   std::optional<QString> ChooseFolder(QWidget* owner, const QString& title,
@@ -259,6 +268,21 @@ class RealDialogs : public Dialogs {
 };
 
 Dialogs* installed = nullptr;
+
+// Shows `request` in the Dialogs in use.
+int ShowRequest(const vcl::MessageRequest& request) {
+  // The real box takes the UTF-8 request as it is; a Dialogs a test
+  // installed hears it in Qt's strings.
+  if (installed == nullptr) return ShowFittedBox(request);
+  MessageRequest shown;
+  shown.caption = qt::ToQt(request.caption);
+  shown.text = qt::ToQt(request.text);
+  shown.icon = request.icon;
+  shown.yes_no = request.yes_no;
+  shown.yes_to_all = request.yes_to_all;
+  shown.details = qt::ToQt(request.details);
+  return installed->ShowMessage(shown);
+}
 
 }  // namespace
 
@@ -296,16 +320,7 @@ namespace {
 // may have answered.
 class QtDialogs : public Dialogs {
  public:
-  int ShowMessage(const MessageRequest& request) override {
-    ui::MessageRequest shown;
-    shown.caption = qt::ToQt(request.caption);
-    shown.text = qt::ToQt(request.text);
-    shown.icon = request.icon;
-    shown.yes_no = request.yes_no;
-    shown.yes_to_all = request.yes_to_all;
-    shown.details = qt::ToQt(request.details);
-    return ui::CurrentDialogs().ShowMessage(shown);
-  }
+  int ShowMessage(const MessageRequest& request) override { return ui::ShowRequest(request); }
 
   std::optional<std::string> ChooseFolder(TForm* owner, std::string_view title,
                                           std::string_view start) override {

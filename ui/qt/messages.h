@@ -28,7 +28,9 @@ struct MessageRequest {
 };
 
 // Everything modal the program shows goes through one Dialogs: the layer's
-// boxes (vcl::NativeDialogs) reach Qt here.
+// boxes (vcl::NativeDialogs) reach Qt here. A Dialogs a test installed hears
+// each box in Qt's strings; the real one shows the layer's UTF-8 request as
+// it is, so a text of megabytes is never converted whole.
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
