@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/extension_list.h"
 #include "core/profile.h"
@@ -89,6 +90,31 @@ TEST_F(SettingsFilePosixTest, WhatIsNoSettingsFileIsLeftAloneAndTheWindowCloses)
     Stop();
     dialogs.Clear();
   }
+}
+
+TEST_F(SettingsFilePosixTest, AReadOnlyFileIsReportedAndTheUserChoosesToStayOrToEndWithoutIt) {
+  WriteFile(SettingsFile(), "[Zorve]\nSoftTitle=Zorvel\n");
+  ASSERT_EQ(::chmod(SettingsFile().c_str(), 0444), 0);
+  Start();
+  Form1->Show();
+  const std::string report = vcl::FileNameText(SettingsFile()) + " に書き込めません.";
+  const std::string question = "設定を保存せずに終了しますか？";
+  {
+    test::DropDacCapabilities unprivileged;
+    // No keeps the window open, and every close tries again; Yes ends the
+    // program without the settings.
+    dialogs.AnswerQuestions({vcl::kIdNo, vcl::kIdNo, vcl::kIdYes});
+    EXPECT_FALSE(CloseMainWindow());
+    EXPECT_FALSE(CloseMainWindow());
+    EXPECT_TRUE(Form1->Visible());
+    EXPECT_TRUE(CloseMainWindow());
+  }
+  EXPECT_EQ(dialogs.Texts(),
+            (std::vector<std::string>{report, question, report, question, report, question}));
+  EXPECT_EQ(dialogs.shown()[0].caption, "Zorve FD");
+  EXPECT_EQ(dialogs.shown()[1].caption, "Zorvel");
+  EXPECT_TRUE(dialogs.shown()[1].yes_no);
+  EXPECT_EQ(test::Contents(SettingsFile()), "[Zorve]\nSoftTitle=Zorvel\n");
 }
 
 }  // namespace

@@ -25,9 +25,9 @@ using test::WriteFile;
 // Each test writes its settings file, then starts the windows on it. The
 // settings file's other cases run on every toolkit (tests/forms/
 // settings_file_test.cpp, settings_file_posix_test.cpp); these stay: a close
-// refused for a file that cannot be written, a close while the search runs
-// (made as Qt's list model reports rows), and the settings file beside a
-// copy of a Qt program in a folder whose name is not valid text.
+// while the search runs (made as Qt's list model reports rows), and the
+// settings file beside a copy of a Qt program in a folder whose name is not
+// valid text.
 class SettingsFileTest : public test::FormsTest {
  protected:
   void SetUp() override { SetExecutablePath(settings_dir.Join("zorvel")); }
@@ -52,32 +52,6 @@ class SettingsFileTest : public test::FormsTest {
     return test::quit_requests == before + 1;
   }
 };
-
-TEST_F(SettingsFileTest, AReadOnlyFileIsReportedAndTheUserChoosesToStayOrToEndWithoutIt) {
-  WriteFile(SettingsFile(), "[Zorve]\nSoftTitle=Zorvel\n");
-  ASSERT_EQ(::chmod(SettingsFile().c_str(), 0444), 0);
-  Start();
-  Form1->Show();
-  const QString report = QString::fromLocal8Bit(SettingsFile()) + Utf8(" に書き込めません.");
-  const QString question = Utf8("設定を保存せずに終了しますか？");
-  {
-    test::DropDacCapabilities unprivileged;
-    // No keeps the window open, and every close tries again; Yes ends the
-    // program without the settings.
-    dialogs.AnswerQuestions({kIdNo, kIdNo, kIdYes});
-    EXPECT_FALSE(CloseMainWindow());
-    EXPECT_FALSE(CloseMainWindow());
-    EXPECT_TRUE(qt::Widget(Form1)->isVisible());
-    EXPECT_TRUE(CloseMainWindow());
-  }
-  std::vector<QString> texts;
-  for (const std::string& text : dialogs.Texts()) texts.push_back(Shown(text));
-  EXPECT_EQ(texts, (std::vector<QString>{report, question, report, question, report, question}));
-  EXPECT_EQ(dialogs.shown()[0].caption, "Zorve FD");
-  EXPECT_EQ(dialogs.shown()[1].caption, "Zorvel");
-  EXPECT_TRUE(dialogs.shown()[1].yes_no);
-  EXPECT_EQ(Saved(), "[Zorve]\nSoftTitle=Zorvel\n");
-}
 
 TEST(SettingsFilePlace, BesideAnExecutableWhoseFolderNameIsNotValidText) {
   test::TempDir dir;
