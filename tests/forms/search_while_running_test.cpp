@@ -85,5 +85,26 @@ TEST_F(SearchWhileRunningTest, TheSubfolderBoxIsReadAtEveryFolderMet) {
   EXPECT_EQ(rows.size(), 50u + static_cast<std::size_t>(found));
 }
 
+TEST_F(SearchWhileRunningTest, ACloseDuringTheSearchSavesAtOnceAndEndsOnceTheSearchHasReturned) {
+  for (int i = 0; i < 20; ++i) WriteFile(dir.Join("f" + std::to_string(i)));
+  static int quits;
+  quits = 0;
+  SetQuitAction([] { ++quits; });
+  bool closed = false;
+  test::WhenRowsShown(Form1->ListBox1, [&] {
+    if (closed) return;
+    closed = true;
+    Form1->Close();
+    EXPECT_TRUE(test::Exists(SettingsFile()));
+    EXPECT_EQ(quits, 0);  // not while the search runs
+  });
+  Search(dir.path(), false);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(quits, 1);  // once the search has returned
+  EXPECT_EQ(Form1->ListBox1->Count(), 20);
+  EXPECT_EQ(Form1->Edit2->Text(), "全 20 ファイル");
+  SetQuitAction([] {});
+}
+
 }  // namespace
 }  // namespace zorvel::ui
