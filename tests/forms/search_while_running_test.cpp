@@ -86,7 +86,7 @@ TEST_F(SearchWhileRunningTest, TheSubfolderBoxIsReadAtEveryFolderMet) {
 }
 
 TEST_F(SearchWhileRunningTest, ACloseDuringTheSearchSavesAtOnceAndEndsOnceTheSearchHasReturned) {
-  for (int i = 0; i < 20; ++i) WriteFile(dir.Join("f" + std::to_string(i)));
+  for (int i = 0; i < 20; ++i) WriteFile(dir.Join(std::string("f").append(std::to_string(i))));
   static int quits;
   quits = 0;
   SetQuitAction([] { ++quits; });

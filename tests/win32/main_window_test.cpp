@@ -312,6 +312,12 @@ TEST_F(WideFontWin32Test, TheSettingsExplanationsPushTheControlsBelowThem) {
     const vcl::TBounds g = group->Bounds();
     EXPECT_EQ(g.height, r.top + r.height + TForm2::kRemoveButtonMargin);
   }
+  // The threshold's explanation shows whole inside its group, which stands
+  // above the extension groups.
+  const vcl::TBounds explanation = Form2->Label2->Bounds();
+  const vcl::TBounds threshold = Form2->GroupBox3->Bounds();
+  EXPECT_LE(explanation.top + explanation.height + TForm2::kLabelMargin, threshold.height);
+  EXPECT_LT(threshold.top + threshold.height, Form2->GroupBox4->Bounds().top);
   // The settings group and the window grew with them, and the two buttons
   // stand below, inside the window.
   const vcl::TBounds outer = Form2->GroupBox1->Bounds();

@@ -159,27 +159,36 @@ void TForm2::CreateControls() {
   Button2->SetBounds(360, 264, 75, 25);
   Button1->SetBounds(520, 264, 75, 25);
 
-  // In a font taller than the designed one, the controls pushed down may
-  // pass the lower edge of their group: the three groups, the settings group
-  // and the window grow by as much, and the two buttons move down with them,
-  // so nothing is cut off. In the designed font nothing changes.
-  int overflow = 0;
+  // In a font taller than the designed one, the threshold's explanation may
+  // pass the lower edge of its group, and the controls pushed down in the
+  // extension groups the lower edge of theirs: those groups grow by as much,
+  // what stands below them moves down, and the settings group and the window
+  // grow with them, so nothing is cut off. In the designed font nothing
+  // changes.
+  const vcl::TBounds explanation = Label2->Bounds();
+  const int threshold_overflow =
+      std::max(0, explanation.top + explanation.height + kLabelMargin - GroupBox3->Bounds().height);
+  int extension_overflow = 0;
   for (const auto& [group, list, label, edit, add, remove] : groups) {
     const vcl::TBounds r = remove->Bounds();
-    overflow = std::max(overflow, r.top + r.height + kRemoveButtonMargin - group->Bounds().height);
+    extension_overflow = std::max(extension_overflow,
+                                  r.top + r.height + kRemoveButtonMargin - group->Bounds().height);
   }
+  const auto grow = [](vcl::TControl* control, int down, int taller) {
+    const vcl::TBounds b = control->Bounds();
+    control->SetBounds(b.left, b.top + down, b.width, b.height + taller);
+  };
+  const int overflow = threshold_overflow + extension_overflow;
   if (overflow > 0) {
-    for (vcl::TControl* grown :
-         {static_cast<vcl::TControl*>(GroupBox1), static_cast<vcl::TControl*>(GroupBox4),
-          static_cast<vcl::TControl*>(GroupBox5), static_cast<vcl::TControl*>(GroupBox6)}) {
-      const vcl::TBounds b = grown->Bounds();
-      grown->SetBounds(b.left, b.top, b.width, b.height + overflow);
+    grow(GroupBox3, 0, threshold_overflow);
+    for (vcl::TControl* group :
+         {static_cast<vcl::TControl*>(GroupBox4), static_cast<vcl::TControl*>(GroupBox5),
+          static_cast<vcl::TControl*>(GroupBox6)}) {
+      grow(group, threshold_overflow, extension_overflow);
     }
-    for (vcl::TControl* moved :
-         {static_cast<vcl::TControl*>(Button1), static_cast<vcl::TControl*>(Button2)}) {
-      const vcl::TBounds b = moved->Bounds();
-      moved->SetBounds(b.left, b.top + overflow, b.width, b.height);
-    }
+    grow(GroupBox1, 0, overflow);
+    grow(Button1, overflow, 0);
+    grow(Button2, overflow, 0);
     SetClientSize(kDesignWidth, kDesignHeight + overflow);
   }
 

@@ -22,11 +22,13 @@ class TForm2 : public vcl::TForm {
   TForm2();
 
   // The client size the settings window was designed at (a wider or taller
-  // font than the designed one may make it taller), and the room under each
-  // extension group's remove button.
+  // font than the designed one may make it taller), the room under each
+  // extension group's remove button, and the least room under the
+  // threshold's explanation.
   static constexpr int kDesignWidth = 600;
   static constexpr int kDesignHeight = 295;
   static constexpr int kRemoveButtonMargin = 13;
+  static constexpr int kLabelMargin = 6;
 
   vcl::TGroupBox* GroupBox1;
   vcl::TGroupBox* GroupBox3;
