@@ -11,8 +11,7 @@
 #include "core/file_info.h"
 #include "core/version.h"
 #include "tests/support/fixture_tree.h"
-#include "tests/support/scripted_vcl_dialogs.h"
-#include "tests/support/toolkit.h"
+#include "tests/support/windows_fixture.h"
 #include "ui/forms/Unit1.h"
 #include "ui/forms/Unit2.h"
 #include "ui/forms/Unit3.h"
@@ -22,63 +21,17 @@
 namespace zorvel::ui {
 namespace {
 
-using Paths = std::vector<std::string>;
-
 constexpr char kQuestion[] = "次のファイルを削除します。よろしいですか？\n\n";
 
-class MainWindowFormsTest : public ::testing::Test {
+// The windows are made by each test itself (Start()), after it has written
+// the settings file it needs.
+class MainWindowFormsTest : public test::WindowsTest {
  protected:
-  void TearDown() override {
-    if (started_) test::DestroyWindows();
-  }
+  void SetUp() override {}
 
-  // Starts the program's windows with the settings file as it stands.
-  void Start() {
-    test::CreateWindows(settings_dir.Join("zorvel"));
-    started_ = true;
-  }
-  std::string SettingsFile() const { return settings_dir.Join("zorvel.ini"); }
-
-  static void Search(const std::string& folder, bool subfolders) {
-    Form1->Edit1->SetText(vcl::FileNameText(folder));
-    Form1->CheckBox1->SetChecked(subfolders);
-    Form1->Button2->Click();
-  }
-  static Paths Listed() {
-    Paths rows;
-    for (int i = 0; i < Form1->ListBox1->Count(); ++i) rows.emplace_back(Form1->EntryText(i));
-    return rows;
-  }
-  static int RowOf(const std::string& path) {
-    const Paths rows = Listed();
-    const auto at = std::find(rows.begin(), rows.end(), path);
-    return at == rows.end() ? -1 : static_cast<int>(at - rows.begin());
-  }
-  static Paths Selected() {
-    Paths rows;
-    for (int i = 0; i < Form1->ListBox1->Count(); ++i)
-      if (Form1->ListBox1->Selected(i)) rows.emplace_back(Form1->EntryText(i));
-    return rows;
-  }
-  // Selects exactly `paths` (each listed), as clicks would.
-  static void SelectOnly(const Paths& paths) {
-    Form1->ListBox1->ClearSelection();
-    for (const std::string& path : paths) {
-      const int row = RowOf(path);
-      ASSERT_GE(row, 0) << path;
-      Form1->ListBox1->SetRunsSelected({{row, row}}, true);
-    }
-    Form1->ListBox1Click();
-  }
   static std::string DeletionQuestion(const std::string& path) {
     return kQuestion + vcl::FileNameText(path);
   }
-
-  test::TempDir settings_dir;
-  test::ScriptedVclDialogs dialogs;
-
- private:
-  bool started_ = false;
 };
 
 // A small tree: Japanese names, one of each rule's kinds, and one path of
@@ -131,9 +84,9 @@ TEST_F(MainWindowFormsTest, TheSettingsAreSavedAtTheCloseAndLoadedAtTheNextStart
   Form1->Close();
   ASSERT_TRUE(test::Exists(SettingsFile()));
   EXPECT_NE(test::Contents(SettingsFile()).find("FileNameNum=300"), std::string::npos);
-  test::DestroyWindows();
+  Stop();
 
-  test::CreateWindows(settings_dir.Join("zorvel"));
+  Start();
   EXPECT_TRUE(dialogs.shown().empty());
   EXPECT_EQ(Form1->Edit1->Text(), vcl::FileNameText(folder.Join("表示")));
   EXPECT_TRUE(Form1->CheckBox1->Checked());
@@ -183,7 +136,7 @@ TEST_F(MainWindowFormsTest, AForeignSettingsFileIsAskedAbout) {
     EXPECT_EQ(test::Exists(SettingsFile()), answer == kIdYes);
     EXPECT_EQ(Form1->Edit1->Text(), answer == kIdYes ? "somewhere" : "");
     EXPECT_EQ(Form2->Edit1->Text(), answer == kIdYes ? "120" : "256");
-    test::DestroyWindows();
+    Stop();
     dialogs.Clear();
   }
 }
