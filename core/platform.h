@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -98,6 +99,18 @@ SysResult CheckPathForCalls(std::string_view path);
 // Raises the soft limit of open descriptors to the hard limit, so that a walk
 // of a very deep tree, which holds one descriptor per level, does not run out.
 void RaiseDescriptorLimit();
+
+// A moment (`seconds` since 1970-01-01 UTC) in the user's time zone.
+struct LocalTime {
+  int year = 1970;
+  int month = 1;  // 1-12
+  int day = 1;    // 1-31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+// False, leaving `*out` unchanged, when the system cannot convert it.
+bool ToLocalTime(std::int64_t seconds, LocalTime* out);
 
 // Opens the folder `path` for listing, whatever the length of the path: a path
 // of PATH_MAX bytes or more is resolved component by component through

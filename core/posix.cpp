@@ -53,6 +53,15 @@ void RaiseDescriptorLimit() {
   }
 }
 
+bool ToLocalTime(std::int64_t seconds, LocalTime* out) {
+  const auto moment = static_cast<std::time_t>(seconds);
+  std::tm fields{};
+  if (::localtime_r(&moment, &fields) == nullptr) return false;
+  *out = {fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday,
+          fields.tm_hour,        fields.tm_min,     fields.tm_sec};
+  return true;
+}
+
 namespace {
 
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;

@@ -620,6 +620,27 @@ SysResult CheckPathForCalls(std::string_view path) {
 
 void RaiseDescriptorLimit() {}
 
+bool ToLocalTime(std::int64_t seconds, LocalTime* out) {
+  // FILETIME counts 100-nanosecond intervals since 1601-01-01 UTC.
+  constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
+  constexpr std::int64_t kTicksPerSecond = 10000000;
+  if (seconds < -kSecondsFrom1601To1970 ||
+      seconds > (INT64_MAX / kTicksPerSecond) - kSecondsFrom1601To1970) {
+    return false;
+  }
+  const auto ticks =
+      static_cast<std::uint64_t>((seconds + kSecondsFrom1601To1970) * kTicksPerSecond);
+  FILETIME utc{static_cast<DWORD>(ticks & 0xFFFFFFFF), static_cast<DWORD>(ticks >> 32)};
+  SYSTEMTIME universal{};
+  SYSTEMTIME local{};
+  if (!::FileTimeToSystemTime(&utc, &universal) ||
+      !::SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local)) {
+    return false;
+  }
+  *out = {local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond};
+  return true;
+}
+
 SysResult OpenDirectory(std::string_view path, UniqueHandle* out) {
   std::wstring long_path;
   if (SysResult formed = LongPathOf(path, &long_path); !formed.ok()) return formed;
