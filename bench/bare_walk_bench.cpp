@@ -3,10 +3,10 @@
 // opened with CreateFileW in its long-path form; each folder is listed with
 // NtQueryDirectoryFile (FileDirectoryInformation) into a buffer of the size
 // the program uses, and each subfolder is opened relative to its parent's
-// handle with NtCreateFile (reparse points as themselves) and checked with
-// GetFileInformationByHandle. Names are neither converted, kept nor sorted:
-// the files are only counted. bench/run_windows_bench runs it beside the
-// program's search of the same tree under Wine.
+// handle with NtCreateFile (reparse points as themselves) and its attributes
+// checked with GetFileInformationByHandleEx. Names are neither converted,
+// kept nor sorted: the files are only counted. bench/run_windows_bench runs
+// it beside the program's search of the same tree under Wine.
 //
 //   bare_walk_bench.exe FOLDER
 //
@@ -59,8 +59,9 @@ HANDLE OpenFolderIn(HANDLE folder, const wchar_t* name, std::size_t length) {
                                              FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT,
                                          nullptr, 0);
   if (!NT_SUCCESS(status)) return nullptr;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!::GetFileInformationByHandle(handle, &info) || !IsFolder(info.dwFileAttributes)) {
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) ||
+      !IsFolder(tag.FileAttributes)) {
     ::CloseHandle(handle);
     return nullptr;
   }
