@@ -191,6 +191,44 @@ TEST_F(FileListInputTest, TheSelectionShowsInTheHighlightColoursWithOrWithoutThe
   }
 }
 
+// Rows added after the shown ones, as a search adds them, repaint only
+// themselves: the rows shown before are not painted again at each showing.
+// Rows sorted in among the shown ones move them, and the list repaints.
+TEST_F(FileListInputTest, RowsAddedAfterTheShownOnesRepaintOnlyThemselves) {
+  const HWND hwnd = list->native()->hwnd;
+  auto row_rect = [&](int row) {
+    RECT rect{};
+    rect.left = LVIR_BOUNDS;
+    ::SendMessageW(hwnd, LVM_GETITEMRECT, static_cast<WPARAM>(row),
+                   reinterpret_cast<LPARAM>(&rect));
+    return rect;
+  };
+  auto to_repaint = [&] {
+    RECT rect{};
+    ::GetUpdateRect(hwnd, &rect, FALSE);
+    return rect;
+  };
+  ProcessMessages();
+  const RECT shown = to_repaint();
+  ASSERT_TRUE(::IsRectEmpty(&shown));
+
+  rows.rows.push_back("C:\\f\\8");
+  rows.rows.push_back("C:\\f\\9");
+  list->RowsInserted({});
+  const RECT appended = to_repaint();
+  EXPECT_GE(appended.top, row_rect(7).bottom);
+  EXPECT_LE(appended.top, row_rect(8).top);
+  EXPECT_GE(appended.bottom, row_rect(9).bottom);
+  ProcessMessages();
+
+  // "C:\f\0a" sorts before the row of "C:\f\1": rows 1 to 9 move down.
+  rows.rows.insert(rows.rows.begin() + 1, "C:\\f\\0a");
+  list->RowsInserted({1});
+  const RECT moved = to_repaint();
+  EXPECT_LE(moved.top, row_rect(1).top);
+  EXPECT_GE(moved.bottom, row_rect(10).bottom);
+}
+
 // The text a row hands to the list view is what its buffer holds, taken
 // from the start of the entry without converting the rest (a path of
 // megabytes), and never ends in half a character.

@@ -461,8 +461,11 @@ void TFileListBox::RowsInserted(const std::vector<std::uint32_t>& insert_before)
                                          static_cast<std::uint32_t>(row));
     return row + static_cast<int>(before - insert_before.begin());
   };
-  const int top = TopIndex();
-  if (n->rows > 0 && !insert_before.empty()) {
+  // New rows sorted before shown ones move those; rows added after the last
+  // one (a search, which lists in the list's order) move none.
+  const bool rows_move = n->rows > 0 && !insert_before.empty();
+  const int top = rows_move ? TopIndex() : 0;
+  if (rows_move) {
     Ranges remapped;
     for (const auto& [a, b] : n->selection) {
       int start = a;
@@ -481,14 +484,19 @@ void TFileListBox::RowsInserted(const std::vector<std::uint32_t>& insert_before)
     if (n->focused >= 0) n->focused = moved(n->focused);
     if (n->anchor >= 0) n->anchor = moved(n->anchor);
   }
-  const int old_rows = n->rows;
   n->rows = new_rows;
+  // The list view repaints the new rows that are in view; the rows shown
+  // before stay as they were unless they moved. Under Wine a repaint of the
+  // whole list at every showing during a search cost more than the
+  // showing's rows.
   AsProgram(n, [&] {
     ::SendMessageW(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(new_rows),
                    LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
   });
-  if (old_rows > 0 && !insert_before.empty()) ScrollTo(list, moved(top));
-  Repaint(list);
+  if (rows_move) {
+    ScrollTo(list, moved(top));
+    Repaint(list);
+  }
 }
 
 void TFileListBox::RowsCleared() {
