@@ -212,9 +212,10 @@ TEST_F(FileListInputTest, RowsAddedAfterTheShownOnesRepaintOnlyThemselves) {
   const RECT shown = to_repaint();
   ASSERT_TRUE(::IsRectEmpty(&shown));
 
+  // Each new row has the 8 old ones before it.
   rows.rows.push_back("C:\\f\\8");
   rows.rows.push_back("C:\\f\\9");
-  list->RowsInserted({});
+  list->RowsInserted({8, 8});
   const RECT appended = to_repaint();
   EXPECT_GE(appended.top, row_rect(7).bottom);
   EXPECT_LE(appended.top, row_rect(8).top);

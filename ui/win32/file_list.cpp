@@ -462,8 +462,10 @@ void TFileListBox::RowsInserted(const std::vector<std::uint32_t>& insert_before)
     return row + static_cast<int>(before - insert_before.begin());
   };
   // New rows sorted before shown ones move those; rows added after the last
-  // one (a search, which lists in the list's order) move none.
-  const bool rows_move = n->rows > 0 && !insert_before.empty();
+  // one (a search, which lists in the list's order) move none: each of them
+  // has every old row before it.
+  const bool rows_move = n->rows > 0 && !insert_before.empty() &&
+                         insert_before.front() < static_cast<std::uint32_t>(n->rows);
   const int top = rows_move ? TopIndex() : 0;
   if (rows_move) {
     Ranges remapped;
