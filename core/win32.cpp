@@ -997,7 +997,23 @@ SysResult RemoveFileThatIs(NativeHandle folder, const char* name, const FileId& 
 }
 
 SysResult OpenSubdirectory(NativeHandle parent, const char* name, UniqueHandle* out) {
-  return OpenFolderIn(parent, name, out);
+  // As OpenFolderIn, but the check asks for the attributes alone: the walk
+  // needs no identity, and GetFileInformationByHandle also asks for the
+  // volume's serial number, which under Wine is a request to another process
+  // at every folder.
+  UniqueHandle opened;
+  if (SysResult r = OpenNameInFolder(parent, name, kFolderAccess,
+                                     FILE_DIRECTORY_FILE | FILE_OPEN_FOR_BACKUP_INTENT, &opened,
+                                     "NtCreateFile");
+      !r.ok()) {
+    return r;
+  }
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!::GetFileInformationByHandleEx(opened.get(), FileAttributeTagInfo, &tag, sizeof tag))
+    return LastError("GetFileInformationByHandleEx", name);
+  if (!IsFolder(tag.FileAttributes)) return Win32Failure(ERROR_DIRECTORY, "NtCreateFile", name);
+  *out = std::move(opened);
+  return SysResult::Ok();
 }
 
 struct DirectoryListing::Stream {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,6 +56,41 @@ TEST(WalkWindows, AReparsePointIsListedAsAFileAndNeverEntered) {
   EXPECT_TRUE(sink.errors.empty());
   EXPECT_EQ(sink.EntrySet(), Under(dir, {"sub/b.txt", "to-sub", "loop"}));
   EXPECT_EQ(sink.folder_questions, 1);  // "sub" only
+}
+
+// The walk opens a subfolder through its parent's handle only when it is a
+// folder: a file or a reparse point that took a folder's name after the
+// listing is refused, never entered.
+TEST(WalkWindows, ASubfolderOpensOnlyWhenItIsAFolderAndNoReparsePoint) {
+  TempDir dir;
+  WriteFile(dir.Join("sub/b.txt"));
+  WriteFile(dir.Join("file.txt"));
+  const std::string why_not = test::MakeFolderLink(dir.Join("to-sub"), dir.Join("sub"));
+  UniqueHandle parent;
+  ASSERT_TRUE(OpenDirectory(dir.path(), &parent).ok());
+
+  UniqueHandle sub;
+  ASSERT_TRUE(OpenSubdirectory(parent.get(), "sub", &sub).ok());
+  DirectoryListing listing(std::move(sub));
+  std::set<std::string> names;
+  std::string_view name;
+  bool is_directory = false;
+  while (listing.Next(&name, &is_directory))
+    if (name != "." && name != "..") names.insert(std::string(name));
+  EXPECT_EQ(names, std::set<std::string>{"b.txt"});
+
+  UniqueHandle file;
+  const SysResult not_folder = OpenSubdirectory(parent.get(), "file.txt", &file);
+  EXPECT_FALSE(not_folder.ok());
+  EXPECT_FALSE(file.valid());
+  if (!why_not.empty()) GTEST_SKIP() << "no reparse point can be made here: " << why_not;
+  // Measured under Wine 8: a folder's Unix link opened as itself is opened
+  // through, and its handle shows a plain folder whatever is asked of it.
+  if (test::IsWine()) GTEST_SKIP() << "Wine opens a folder's link as the folder";
+  UniqueHandle link;
+  const SysResult reparse_point = OpenSubdirectory(parent.get(), "to-sub", &link);
+  EXPECT_EQ(reparse_point.error, ENOTDIR);
+  EXPECT_FALSE(link.valid());
 }
 
 TEST(WalkWindows, TreesDeeperThanTheOrdinaryCallsReachAreListedInFull) {

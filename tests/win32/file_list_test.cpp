@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,6 +190,97 @@ TEST_F(FileListInputTest, TheSelectionShowsInTheHighlightColoursWithOrWithoutThe
     EXPECT_GT(highlighted(2), 20);
     EXPECT_EQ(highlighted(4), 0);
   }
+}
+
+// Rows added after the shown ones, as a search adds them, repaint only
+// themselves: the rows shown before are not painted again at each showing.
+// Rows sorted in among the shown ones move them, and the list repaints.
+TEST_F(FileListInputTest, RowsAddedAfterTheShownOnesRepaintOnlyThemselves) {
+  const HWND hwnd = list->native()->hwnd;
+  auto row_rect = [&](int row) {
+    RECT rect{};
+    rect.left = LVIR_BOUNDS;
+    ::SendMessageW(hwnd, LVM_GETITEMRECT, static_cast<WPARAM>(row),
+                   reinterpret_cast<LPARAM>(&rect));
+    return rect;
+  };
+  auto to_repaint = [&] {
+    RECT rect{};
+    ::GetUpdateRect(hwnd, &rect, FALSE);
+    return rect;
+  };
+  ProcessMessages();
+  const RECT shown = to_repaint();
+  ASSERT_TRUE(::IsRectEmpty(&shown));
+
+  // Each new row has the 8 old ones before it.
+  rows.rows.push_back("C:\\f\\8");
+  rows.rows.push_back("C:\\f\\9");
+  list->RowsInserted({8, 8});
+  const RECT appended = to_repaint();
+  EXPECT_GE(appended.top, row_rect(7).bottom);
+  EXPECT_LE(appended.top, row_rect(8).top);
+  EXPECT_GE(appended.bottom, row_rect(9).bottom);
+  ProcessMessages();
+
+  // "C:\f\0a" sorts before the row of "C:\f\1": rows 1 to 9 move down.
+  rows.rows.insert(rows.rows.begin() + 1, "C:\\f\\0a");
+  list->RowsInserted({1});
+  const RECT moved = to_repaint();
+  EXPECT_LE(moved.top, row_rect(1).top);
+  EXPECT_GE(moved.bottom, row_rect(10).bottom);
+}
+
+// Rows added below the rows in view wait to be counted by the list view
+// (each new count redraws the scroll bar), at most for the count interval:
+// they are counted when it has passed, when the user acts on the list, when
+// the window logic reads the count or asks where the rows are, and at once
+// when they would be in view.
+TEST_F(FileListInputTest, RowsAddedBelowTheViewWaitToBeCounted) {
+  struct Interval {
+    Interval() { win32::SetFileListCountIntervalMs(600000); }
+    ~Interval() { win32::SetFileListCountIntervalMs(1000); }
+  } long_interval;
+  const HWND hwnd = list->native()->hwnd;
+  auto counted = [&] { return static_cast<int>(::SendMessageW(hwnd, LVM_GETITEMCOUNT, 0, 0)); };
+  auto add = [&](int more) {
+    const auto old_rows = static_cast<std::uint32_t>(rows.rows.size());
+    for (int i = 0; i < more; ++i)
+      rows.rows.push_back(std::string("C:\\g\\").append(std::to_string(rows.rows.size())));
+    list->RowsInserted(std::vector<std::uint32_t>(static_cast<std::size_t>(more), old_rows));
+  };
+  add(100);  // row 8 would be in view
+  ASSERT_EQ(counted(), 108);
+  add(100);
+  EXPECT_EQ(counted(), 108);
+  EXPECT_EQ(list->Count(), 208);
+  EXPECT_EQ(counted(), 208);
+
+  list->SetItemIndex(0);
+  add(100);
+  EXPECT_EQ(counted(), 208);
+  // The user goes from the first row to the last: the last of all.
+  list->SetFocus();
+  ::PostMessageW(hwnd, WM_KEYDOWN, VK_END, 1);
+  ::PostMessageW(hwnd, WM_KEYUP, VK_END, 0xC0000001);
+  ProcessMessages();
+  EXPECT_EQ(counted(), 308);
+  EXPECT_EQ(list->ItemIndex(), 307);
+
+  list->SetTopIndex(0);
+  add(100);
+  EXPECT_EQ(counted(), 308);
+  EXPECT_EQ(list->TopIndex(), 0);
+  EXPECT_EQ(counted(), 408);
+
+  // With nothing else happening, once the interval has passed.
+  win32::SetFileListCountIntervalMs(50);
+  add(100);
+  for (int wait = 0; wait < 500 && counted() != 508; ++wait) {
+    ::Sleep(10);
+    ProcessMessages();
+  }
+  EXPECT_EQ(counted(), 508);
 }
 
 // The text a row hands to the list view is what its buffer holds, taken

@@ -93,6 +93,15 @@ std::wstring WidePrefix(std::string_view text, std::size_t units) {
 // Repaints the list's visible rows, later.
 void Repaint(HWND list) { ::InvalidateRect(list, nullptr, FALSE); }
 
+// How long rows added below the rows in view may wait before the list view
+// counts them. A new count redraws the scroll bar, twice (the list view
+// lays itself out in two passes); under Wine's default theme a redraw of a
+// scroll bar costs some 8 ms, and a search showing new rows four times a
+// second paid that more than its listing of them.
+ULONGLONG count_interval_ms = 1000;
+// The timer that counts rows that waited.
+constexpr UINT_PTR kCountTimer = 0x7A6F;
+
 // Runs `change` as the program's own: it fires no OnClick.
 template <typename Change>
 void AsProgram(TControl::Native* native, Change change) {
@@ -132,6 +141,41 @@ TShiftState ShiftState() {
 }
 
 void ShowRunningPasses(TControl::Native* native);
+
+// Gives the list view the row count, now.
+void CountRows(TControl::Native* native) {
+  ::KillTimer(native->hwnd, kCountTimer);
+  native->counted_at = ::GetTickCount64();
+  if (native->counted_rows == native->rows) return;
+  native->counted_rows = native->rows;
+  AsProgram(native, [&] {
+    ::SendMessageW(native->hwnd, LVM_SETITEMCOUNT, static_cast<WPARAM>(native->rows),
+                   LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
+  });
+}
+
+// Counts the rows that wait to be counted: before anything acts on the rows
+// or asks where they are.
+void CountWaitingRows(TControl::Native* native) {
+  if (native->counted_rows != native->rows) CountRows(native);
+}
+
+// True when every row past the list view's count would be below the rows in
+// view (the last of which may show in part).
+bool RowsPastCountAreBelowView(const TControl::Native* native) {
+  const int top = static_cast<int>(::SendMessageW(native->hwnd, LVM_GETTOPINDEX, 0, 0));
+  const int page = static_cast<int>(::SendMessageW(native->hwnd, LVM_GETCOUNTPERPAGE, 0, 0));
+  return native->counted_rows > top + page;
+}
+
+// The user's input and the scroll bar's: the rows that wait are counted
+// first, so that the input acts on every row.
+bool IsInput(UINT message) {
+  return (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+         (message >= WM_KEYFIRST && message <= WM_KEYLAST) || message == WM_NCLBUTTONDOWN ||
+         message == WM_NCLBUTTONDBLCLK || message == WM_NCRBUTTONDOWN || message == WM_VSCROLL ||
+         message == WM_HSCROLL;
+}
 
 // The row under the point (x, y) of the list's client area, -1 when none:
 // anywhere along a row's line, also right of its text.
@@ -275,7 +319,12 @@ void MoveKey(TControl::Native* native, WPARAM key) {
 LRESULT CALLBACK FileListProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
                               DWORD_PTR data) {
   auto* native = reinterpret_cast<TControl::Native*>(data);
+  if (IsInput(message) || message == WM_SIZE) CountWaitingRows(native);
   switch (message) {
+    case WM_TIMER:
+      if (wparam != kCountTimer) break;
+      CountRows(native);
+      return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       ShowRunningPasses(native);
@@ -347,6 +396,8 @@ TControl::Native* NewFileList(TWinControl* parent) {
 }  // namespace
 
 namespace win32 {
+
+void SetFileListCountIntervalMs(unsigned ms) { count_interval_ms = ms; }
 
 bool FileListNotify(TControl* control, NMHDR* header, LRESULT* result) {
   auto* list = static_cast<TFileListBox*>(control);
@@ -448,7 +499,12 @@ TFileListBox::TFileListBox(TWinControl* parent) : TWinControl(parent, NewFileLis
 
 void TFileListBox::SetSource(const TFileListSource* source) { native()->source = source; }
 
-int TFileListBox::Count() const { return native()->rows; }
+int TFileListBox::Count() const {
+  // The window logic reads the count when a search or a change of the list
+  // ends: the list view counts every row from then on.
+  CountWaitingRows(native());
+  return native()->rows;
+}
 
 void TFileListBox::RowsInserted(const std::vector<std::uint32_t>& insert_before) {
   TControl::Native* n = native();
@@ -461,8 +517,13 @@ void TFileListBox::RowsInserted(const std::vector<std::uint32_t>& insert_before)
                                          static_cast<std::uint32_t>(row));
     return row + static_cast<int>(before - insert_before.begin());
   };
-  const int top = TopIndex();
-  if (n->rows > 0 && !insert_before.empty()) {
+  // New rows sorted before shown ones move those; rows added after the last
+  // one (a search, which lists in the list's order) move none: each of them
+  // has every old row before it.
+  const bool rows_move = n->rows > 0 && !insert_before.empty() &&
+                         insert_before.front() < static_cast<std::uint32_t>(n->rows);
+  const int top = rows_move ? TopIndex() : 0;
+  if (rows_move) {
     Ranges remapped;
     for (const auto& [a, b] : n->selection) {
       int start = a;
@@ -481,14 +542,24 @@ void TFileListBox::RowsInserted(const std::vector<std::uint32_t>& insert_before)
     if (n->focused >= 0) n->focused = moved(n->focused);
     if (n->anchor >= 0) n->anchor = moved(n->anchor);
   }
-  const int old_rows = n->rows;
   n->rows = new_rows;
-  AsProgram(n, [&] {
-    ::SendMessageW(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(new_rows),
-                   LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
-  });
-  if (old_rows > 0 && !insert_before.empty()) ScrollTo(list, moved(top));
-  Repaint(list);
+  // Rows added below the view wait to be counted until a second has passed
+  // since the last count: nothing in view changes but the scroll bar.
+  const ULONGLONG since = ::GetTickCount64() - n->counted_at;
+  if (!rows_move && n->counted_rows > 0 && since < count_interval_ms &&
+      RowsPastCountAreBelowView(n)) {
+    ::SetTimer(list, kCountTimer, static_cast<UINT>(count_interval_ms - since), nullptr);
+    return;
+  }
+  // The list view repaints the new rows that are in view; the rows shown
+  // before stay as they were unless they moved. Under Wine a repaint of the
+  // whole list at every showing during a search cost more than the
+  // showing's rows.
+  CountRows(n);
+  if (rows_move) {
+    ScrollTo(list, moved(top));
+    Repaint(list);
+  }
 }
 
 void TFileListBox::RowsCleared() {
@@ -498,6 +569,8 @@ void TFileListBox::RowsCleared() {
   n->anchor = -1;
   AsProgram(n, [&] {
     n->rows = 0;
+    n->counted_rows = 0;
+    ::KillTimer(ListOf(this), kCountTimer);
     ::SendMessageW(ListOf(this), LVM_SETITEMCOUNT, 0, 0);
     ::SendMessageW(ListOf(this), LVM_DELETEALLITEMS, 0, 0);
   });
@@ -560,6 +633,7 @@ int TFileListBox::ItemIndex() const { return native()->focused; }
 
 void TFileListBox::SetItemIndex(int row) {
   TControl::Native* n = native();
+  CountWaitingRows(n);
   n->focused = row >= 0 && row < n->rows ? row : -1;
   // The list view's own idea of the current row, where the keys start from.
   AsProgram(n, [&] {
@@ -571,6 +645,7 @@ void TFileListBox::SetItemIndex(int row) {
 }
 
 int TFileListBox::TopIndex() const {
+  CountWaitingRows(native());
   return native()->rows == 0
              ? 0
              : static_cast<int>(::SendMessageW(ListOf(this), LVM_GETTOPINDEX, 0, 0));
@@ -578,6 +653,7 @@ int TFileListBox::TopIndex() const {
 
 void TFileListBox::SetTopIndex(int row) {
   if (native()->rows == 0) return;
+  CountWaitingRows(native());
   ScrollTo(ListOf(this), std::clamp(row, 0, native()->rows - 1));
 }
 

@@ -88,6 +88,11 @@ struct TControl::Native {
   // The tab order's pairs as SetTabOrder gave them: each second control
   // follows the first.
   std::vector<std::pair<TWinControl*, TWinControl*>> tab_pairs;
+  // File lists: the row count the list view was last given and when
+  // (GetTickCount64); rows added below the view are counted later
+  // (file_list.cpp).
+  int counted_rows = 0;
+  ULONGLONG counted_at = 0;
 };
 
 namespace win32 {
@@ -169,6 +174,10 @@ void PlaceFollowers(TControl* control);
 // The notifications of a file list (WM_NOTIFY from its list view) and of a
 // memo's drawing; true when handled, with the result in `*result`.
 bool FileListNotify(TControl* list, NMHDR* header, LRESULT* result);
+
+// How long rows added below a file list's view may wait before its list
+// view counts them (1,000 ms; tests set their own).
+void SetFileListCountIntervalMs(unsigned ms);
 
 // Makes the list box `list` wide enough to show its widest item whole in
 // its font, beside its scroll bar when it shows one, and never narrower than
