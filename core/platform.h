@@ -309,4 +309,14 @@ class DirectoryListing {
   SysResult error_;
 };
 
+// Starting with a folder (the program's argument, a drop on its window).
+
+// The full path of `path`, which may be relative to the current folder: on
+// Linux the current folder before it, "." components and doubled
+// separators dropped (".." is kept, since a link may stand before it); on
+// Windows the system's own full path (GetFullPathNameW), without a
+// long-path prefix it may have had ("\\?\"), which every call adds again.
+// Fails only when the current folder cannot be had.
+SysResult FullPathOf(std::string_view path, std::string* out);
+
 }  // namespace zorvel

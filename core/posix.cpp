@@ -578,4 +578,36 @@ bool DirectoryListing::Next(std::string_view* name, bool* is_directory) {
   return true;
 }
 
+// Starting with a folder.
+
+SysResult FullPathOf(std::string_view path, std::string* out) {
+  if (path.empty()) return SysResult::Failure(ENOENT, "getcwd", std::string(path));
+  std::string joined;
+  if (path.front() != '/') {
+    std::string current(256, '\0');
+    while (::getcwd(current.data(), current.size()) == nullptr) {
+      if (errno != ERANGE) return SysResult::Failure(errno, "getcwd", std::string(path));
+      current.resize(current.size() * 2);
+    }
+    current.resize(std::char_traits<char>::length(current.c_str()));
+    joined = current + "/";
+  }
+  joined.append(path);
+  std::string full = "/";
+  for (std::size_t pos = 0; pos < joined.size();) {
+    std::size_t end = joined.find('/', pos);
+    if (end == std::string::npos) end = joined.size();
+    const std::string_view component(joined.data() + pos, end - pos);
+    if (!component.empty() && component != ".") {
+      if (full.size() > 1) full.push_back('/');
+      full.append(component);
+    }
+    pos = end + 1;
+  }
+  // A trailing separator says the name is a folder: it stays.
+  if (full.size() > 1 && joined.back() == '/') full.push_back('/');
+  *out = std::move(full);
+  return SysResult::Ok();
+}
+
 }  // namespace zorvel

@@ -1056,4 +1056,26 @@ bool DirectoryListing::Next(std::string_view* name, bool* is_directory) {
   return true;
 }
 
+// Starting with a folder.
+
+SysResult FullPathOf(std::string_view path, std::string* out) {
+  const std::optional<std::u16string> wide = Utf8ToUtf16(path);
+  if (!wide || wide->empty())
+    return Win32Failure(ERROR_PATH_NOT_FOUND, "GetFullPathNameW", std::string(path));
+  const std::wstring given = ToWide(*wide);
+  const DWORD needed = ::GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return LastError("GetFullPathNameW", std::string(path));
+  std::wstring full(needed, L'\0');
+  const DWORD written = ::GetFullPathNameW(given.c_str(), needed, full.data(), nullptr);
+  if (written == 0 || written >= needed) return LastError("GetFullPathNameW", std::string(path));
+  full.resize(written);
+  if (full.starts_with(L"\\\\?\\UNC\\")) {
+    full = L"\\\\" + full.substr(8);
+  } else if (full.starts_with(L"\\\\?\\")) {
+    full = full.substr(4);
+  }
+  *out = ToUtf8(full);
+  return SysResult::Ok();
+}
+
 }  // namespace zorvel

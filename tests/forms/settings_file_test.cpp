@@ -58,7 +58,7 @@ TEST_F(SettingsFileTest, TheFirstCloseWritesTheFileTheNextStartReadsBack) {
                 std::string(kDefaultImageExtensions) +
                 "\nMusicExtentionList=" + std::string(kDefaultMusicExtensions) +
                 "\nMovieExtentionList=" + std::string(kDefaultVideoExtensions) +
-                "\nRemoveEmptyFolders=0\n");
+                "\nRemoveEmptyFolders=0\nLengthUnit=bytes\n");
   EXPECT_FALSE(Form2->CheckBox1->Checked());
   Form1->Edit1->SetText("/データ/");
   Form1->CheckBox1->SetChecked(true);

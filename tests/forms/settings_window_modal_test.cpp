@@ -28,10 +28,11 @@ TEST_F(SettingsWindowModalTest, ButtonOneAndTheCloseBoxEndTheModalShow) {
 
 TEST_F(SettingsWindowModalTest, TabOrder) {
   const TForm2* f = Form2;
+  // Of the unit's radio buttons, the checked one.
   const std::vector<vcl::TWinControl*> expected = {
-      f->Edit1,    f->ListBox1, f->CheckBox1, f->Edit3,   f->Button3,  f->Button4,
-      f->ListBox2, f->Edit4,    f->Button5,   f->Button6, f->ListBox3, f->Edit5,
-      f->Button7,  f->Button8,  f->Button1,   f->Button2, f->Edit1};
+      f->Edit1,   f->ListBox1, f->CheckBox1, f->RadioButton1, f->Edit3,   f->Button3,
+      f->Button4, f->ListBox2, f->Edit4,     f->Button5,      f->Button6, f->ListBox3,
+      f->Edit5,   f->Button7,  f->Button8,   f->Button1,      f->Button2, f->Edit1};
   Form2->Show();
   Form2->Edit1->SetFocus();
   vcl::ProcessMessages();

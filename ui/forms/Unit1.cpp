@@ -8,6 +8,7 @@
 #include "core/extension_list.h"
 #include "core/file_info.h"
 #include "core/integer.h"
+#include "core/path_length.h"
 #include "core/path_syntax.h"
 #include "core/platform.h"
 #include "core/profile.h"
@@ -105,6 +106,32 @@ vcl::TLabel* MakeValueLabel(vcl::TWinControl* parent, const char* name, const ch
   label->SetAccessibleName(caption);
   label->SetCaption("－");
   return label;
+}
+
+// The folder of the full path `path`: the folder itself, or the folder of a
+// file (or of anything else that is no folder). Fails as opening `path` as a
+// folder failed when it is neither.
+SysResult FolderNamedBy(const std::string& path, std::string* folder) {
+  UniqueHandle handle;
+  const SysResult opened = OpenFolderForCalls(path, &handle);
+  if (opened.ok()) {
+    *folder = path;
+    return opened;
+  }
+  std::string parent;
+  std::string name;
+  if (!SplitEntryPath(NativePathSyntax(), path, &parent, &name)) return opened;
+  UniqueHandle parent_handle;
+  bool is_folder = false;
+  FileId id;
+  if (!OpenFolderForCalls(parent, &parent_handle).ok() ||
+      !LookUp(parent_handle.get(), name.c_str(), &is_folder, &id).ok()) {
+    return opened;
+  }
+  // A folder that could not be opened is still the folder meant: the search
+  // reports what it cannot read.
+  *folder = is_folder ? path : parent;
+  return SysResult::Ok();
 }
 
 void Place(vcl::TControl* control, int left, int top, int width, int height,
@@ -259,6 +286,12 @@ void TForm1::ConnectHandlers() {
   ListBox1->OnKeyDown = [this](int key, vcl::TShiftState shift) {
     Guarded([&] { ListBox1KeyDown(key, shift); });
   };
+  // A folder (or a file) dropped on the window is taken as the argument is;
+  // while an operation runs the window takes none.
+  OnDropFiles = [this](const std::vector<std::string>& paths) {
+    Guarded([&] { TakeFolderFrom(paths.front()); });
+  };
+  OnCanDropFiles = [this] { return Button2->Enabled(); };
   // The window stays visible while a running operation finishes; the program
   // ends when the handler that is running returns.
   OnClose = [this] {
@@ -320,6 +353,7 @@ void TForm1::SaveSettings() {
       {"FileOperation", "MusicExtentionList", JoinExtensionList(Form2->ListBox2)},
       {"FileOperation", "MovieExtentionList", JoinExtensionList(Form2->ListBox3)},
       {"FileOperation", "RemoveEmptyFolders", Form2->CheckBox1->Checked() ? "1" : "0"},
+      {"FileOperation", "LengthUnit", std::string(LengthUnitName(Form2->PathLengthUnit()))},
   });
 }
 
@@ -333,6 +367,21 @@ void TForm1::Button1Click() {
   // The folder as the file system names it, ending in one separator.
   const std::string name = vcl::FileNameOfText(folder);
   Edit1->SetText(vcl::FileNameText(NativePathSyntax().WithTrailingSeparator(name)));
+}
+
+bool TForm1::TakeFolderFrom(const std::string& path) {
+  // Never in the middle of an operation: what it runs on stays as it is.
+  if (!Button2->Enabled()) return false;
+  std::string full;
+  std::string folder;
+  SysResult found = FullPathOf(path, &full);
+  if (found.ok()) found = FolderNamedBy(full, &folder);
+  if (!found.ok()) {
+    ShowSystemError(found.native, path);
+    return false;
+  }
+  Edit1->SetText(vcl::FileNameText(NativePathSyntax().WithTrailingSeparator(folder)));
+  return true;
 }
 
 void TForm1::Button2Click() {
@@ -463,9 +512,11 @@ void TForm1::Button4Click() {
     const std::int32_t threshold = StrToInt(Form2->Edit1->Text());
     const std::size_t least =
         threshold <= 0 ? 0 : static_cast<std::size_t>(static_cast<std::uint32_t>(threshold));
+    // Read once for the same reason: in the unit the settings window chose.
+    const LengthUnit unit = Form2->PathLengthUnit();
     PassOverRows(this, &pass, [&](int first, int end) {
       for (int index = first; index < end; ++index) {
-        if (AnsiLength(EntryText(index)) >= least) pass.Add(index);
+        if (PathLength(EntryText(index), unit) >= least) pass.Add(index);
       }
     });
   }
@@ -539,13 +590,21 @@ void TForm1::SetPanelLabels(const std::string& size, const std::string& created,
   Label_UpdateDate->SetCaption(updated);
 }
 
+std::string TForm1::PathLengthText(std::string_view path) {
+  return "長さ: " + std::to_string(PathLength(path, LengthUnit::kChars)) + " 文字 / " +
+         std::to_string(PathLength(path, LengthUnit::kBytes)) + " バイト";
+}
+
 void TForm1::UpdateFileInfo() {
   const int selected = ListBox1->SelCount();
   if (selected == 1) {
     // The selected entry, wherever the focus mark stands.
-    ShowFileInfo(std::string(EntryText(ListBox1->FirstSelected())));
+    const std::string path(EntryText(ListBox1->FirstSelected()));
+    GroupBox2->SetHint(PathLengthText(path));
+    ShowFileInfo(path);
     return;
   }
+  GroupBox2->SetHint("");
   SetPanelLabels("－", "－", "－");
   Edit2->SetText(std::to_string(selected) + " ファイル選択／全 " +
                  std::to_string(ListBox1->Count()) + " ファイル中");

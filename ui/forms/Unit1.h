@@ -100,6 +100,17 @@ class TForm1 : public vcl::TForm {
   // `steps`: the loop's steps since its last call (see Yield()).
   bool YieldAndTakeCancel(vcl::TSelectionPass* pass = nullptr, int steps = 1);
 
+  // Puts the folder `path` names into the folder box, in place of what it
+  // held, without searching: `path` (as the platform layer names files, full
+  // or relative to the current folder) is a folder, or a file, whose folder
+  // is taken. A path that names nothing is reported and changes nothing.
+  // Refused, silently, while an operation runs. True when the box took it.
+  bool TakeFolderFrom(const std::string& path);
+
+  // The length of the one selected entry's path in both units, as the
+  // information panel's tooltip shows it ("長さ: 123 文字 / 180 バイト").
+  static std::string PathLengthText(std::string_view path);
+
   // The file list's entries, as the platform layer names the files.
   FileListStore& Entries() { return *entries_; }
   std::string_view EntryText(int row) const { return entries_->RowText(row); }

@@ -108,6 +108,18 @@ void TForm2::CreateControls() {
   CheckBox1 = Make<vcl::TCheckBox>(GroupBox1, "CheckBox1");
   CheckBox1->SetCaption("空になったフォルダも削除する");
 
+  // Bytes unless the user chooses characters: the length a destination
+  // that counts UTF-16 units (Windows, SharePoint, OneDrive) sees.
+  GroupBox7 = MakeGroupBox(GroupBox1, "GroupBox7", "長さの単位");
+  RadioButton1 = Make<vcl::TRadioButton>(GroupBox7, "RadioButton1");
+  RadioButton1->SetCaption("バイト");
+  RadioButton1->SetHint("パスの長さをバイト数で数えます（標準）。");
+  RadioButton2 = Make<vcl::TRadioButton>(GroupBox7, "RadioButton2");
+  RadioButton2->SetCaption("文字");
+  RadioButton2->SetHint(
+      "パスの長さを Windows、SharePoint、OneDrive と同じく UTF-16 の文字数で数えます。");
+  RadioButton1->SetChecked(true);
+
   Button2 = MakeButton(this, "Button2", "初期化");
   Button1 = MakeButton(this, "Button1", "設定完了");
 
@@ -155,6 +167,10 @@ void TForm2::CreateControls() {
   }
   // Beside the threshold's group, in the room the layout leaves there.
   CheckBox1->SetBounds(184, 24, 240, 17);
+  // Below it, in the same room, above the extension groups.
+  GroupBox7->SetBounds(184, 48, 185, 49);
+  RadioButton1->SetBounds(8, 20, 72, 17);
+  RadioButton2->SetBounds(88, 20, 72, 17);
   Edit1->SetAccessibleName(GroupBox3->Caption());
   Button2->SetBounds(360, 264, 75, 25);
   Button1->SetBounds(520, 264, 75, 25);
@@ -193,10 +209,11 @@ void TForm2::CreateControls() {
   }
 
   // The settings group first, then "設定完了", then "初期化". Inside each
-  // extension group: list, entry box, add, remove; the check box comes
-  // between the image list and its entry box.
-  SetTabOrder({Edit1, ListBox1, CheckBox1, Edit3, Button3, Button4, ListBox2, Edit4, Button5,
-               Button6, ListBox3, Edit5, Button7, Button8, Button1, Button2});
+  // extension group: list, entry box, add, remove; the check box and the
+  // unit's buttons come between the image list and its entry box.
+  SetTabOrder({Edit1, ListBox1, CheckBox1, RadioButton1, RadioButton2, Edit3, Button3, Button4,
+               ListBox2, Edit4, Button5, Button6, ListBox3, Edit5, Button7, Button8, Button1,
+               Button2});
 
   Edit1->OnChange = Handler(this, &TForm2::Edit1Change);
   Button1->OnClick = Handler(this, &TForm2::Button1Click);
@@ -207,6 +224,14 @@ void TForm2::CreateControls() {
   Button6->OnClick = Handler(this, &TForm2::Button6Click);
   Button7->OnClick = Handler(this, &TForm2::Button7Click);
   Button8->OnClick = Handler(this, &TForm2::Button8Click);
+}
+
+LengthUnit TForm2::PathLengthUnit() const {
+  return RadioButton2->Checked() ? LengthUnit::kChars : LengthUnit::kBytes;
+}
+
+void TForm2::SetPathLengthUnit(LengthUnit unit) {
+  (unit == LengthUnit::kChars ? RadioButton2 : RadioButton1)->SetChecked(true);
 }
 
 void TForm2::Edit1Change() {
@@ -222,6 +247,8 @@ void TForm2::Button2Click() {
     return;
   }
   Edit1->SetText("256");
+  // The default threshold is one of bytes.
+  SetPathLengthUnit(LengthUnit::kBytes);
   ListBox1->Clear();
   ListBox2->Clear();
   ListBox3->Clear();

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/path_length.h"
 #include "ui/vcl/controls.h"
 #include "ui/vcl/forms.h"
 
@@ -57,6 +58,15 @@ class TForm2 : public vcl::TForm {
   vcl::TButton* Button1;
   // Whether a deletion of several files also removes the folders it emptied.
   vcl::TCheckBox* CheckBox1;
+  // The unit the long-name rule counts a path's length in: bytes (the
+  // designed rule) or characters, UTF-16 units as Windows counts them.
+  vcl::TGroupBox* GroupBox7;
+  vcl::TRadioButton* RadioButton1;  // "バイト"
+  vcl::TRadioButton* RadioButton2;  // "文字"
+
+  // The unit the two radio buttons choose, and choosing it.
+  LengthUnit PathLengthUnit() const;
+  void SetPathLengthUnit(LengthUnit unit);
 
   // Keeps the threshold non-negative; a text that is not an integer raises the
   // conversion error.

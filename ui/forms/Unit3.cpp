@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/extension_list.h"
+#include "core/path_length.h"
 #include "core/profile.h"
 #include "core/text.h"
 #include "core/version.h"
@@ -105,6 +106,9 @@ void TForm3::FormCreate() {
   LoadExtensionList(*ini, Form2->ListBox2, "MusicExtentionList");
   LoadExtensionList(*ini, Form2->ListBox3, "MovieExtentionList");
   Form2->CheckBox1->SetChecked(ini->ReadBool("FileOperation", "RemoveEmptyFolders", false));
+  // Missing, or a unit this version does not know: bytes, the designed rule.
+  Form2->SetPathLengthUnit(ParseLengthUnit(ini->ReadString("FileOperation", "LengthUnit", ""))
+                               .value_or(LengthUnit::kBytes));
 }
 
 void TForm3::LoadExtensionList(const ProfileFile& ini, vcl::TListBox* list, std::string_view key) {

@@ -5,6 +5,7 @@
 #include "ui/forms/Unit1.h"
 #include "ui/forms/Unit2.h"
 #include "ui/forms/Unit3.h"
+#include "ui/forms/messages.h"
 #include "ui/forms/yield.h"
 #include "ui/vcl/forms.h"
 
@@ -53,6 +54,17 @@ void RequestEnd() {
   SetEndRequested(true);
   vcl::EndModalLoops();
   if (Form1 != nullptr) Form1->Close();
+}
+
+std::optional<std::string> StartFolderArgument(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] != nullptr && argv[i][0] != '-') return std::string(argv[i]);
+  }
+  return std::nullopt;
+}
+
+void TakeStartFolder(const std::string& path) {
+  if (Form1 != nullptr) Guarded([&] { Form1->TakeFolderFrom(path); });
 }
 
 }  // namespace zorvel::ui

@@ -4,6 +4,7 @@
 // Form1 and runs the message loop.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace zorvel::ui {
@@ -31,6 +32,17 @@ void DestroyForms();
 // program ends when the running handler returns. Further requests change
 // nothing (the toolkit ends the program at once on a second signal).
 void RequestEnd();
+
+// The folder the program was started with: the first argument that is not
+// an option (that does not start with "-"), as the system gave it; nothing
+// when there is none. `argv` holds `argc` arguments, the program's name
+// first. A stand-in, until the command line's own reading hands over the
+// start folder it finds.
+std::optional<std::string> StartFolderArgument(int argc, const char* const* argv);
+// Puts the start folder into the main window's folder box (TForm1::
+// TakeFolderFrom, after the settings load, in place of the saved folder);
+// a path that names nothing is reported and the saved folder stays.
+void TakeStartFolder(const std::string& path);
 
 }  // namespace zorvel::ui
 

@@ -179,6 +179,9 @@ void TControl::SetFollowsBelow(TControl* leader, int gap) {
 
 void TControl::BringToFront() { Widget(this)->raise(); }
 
+std::string TControl::Hint() const { return FromQt(Widget(this)->toolTip()); }
+void TControl::SetHint(std::string_view hint) { Widget(this)->setToolTip(ToQt(hint)); }
+
 void TWinControl::SetFocus() { Widget(this)->setFocus(); }
 bool TWinControl::Focused() const { return Widget(this)->hasFocus(); }
 
@@ -490,5 +493,29 @@ TGroupBox::TGroupBox(TWinControl* parent)
 
 std::string TGroupBox::Caption() const { return FromQt(Widget(this)->title()); }
 void TGroupBox::SetCaption(std::string_view caption) { Widget(this)->setTitle(ToQt(caption)); }
+
+TRadioButton::TRadioButton(TWinControl* parent)
+    : TWinControl(parent, Make(new QRadioButton(ParentWidget(parent)))) {
+  QObject::connect(Widget(this), &QRadioButton::clicked, Widget(this), [this] {
+    if (OnClick) OnClick();
+  });
+}
+
+std::string TRadioButton::Caption() const { return FromQt(Widget(this)->text()); }
+void TRadioButton::SetCaption(std::string_view caption) { Widget(this)->setText(ToQt(caption)); }
+
+bool TRadioButton::Checked() const { return Widget(this)->isChecked(); }
+void TRadioButton::SetChecked(bool checked) {
+  QRadioButton* button = Widget(this);
+  if (checked) {
+    button->setChecked(true);  // the group's others go, as the group is exclusive
+    return;
+  }
+  // An exclusive group keeps its checked button checked: only the program
+  // may leave it with none.
+  button->setAutoExclusive(false);
+  button->setChecked(false);
+  button->setAutoExclusive(true);
+}
 
 }  // namespace zorvel::vcl

@@ -3,8 +3,12 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
 #include <deque>
 
 #include "ui/qt/anchors.h"
@@ -29,7 +33,11 @@ class FormWindow : public QDialog {
   explicit FormWindow(TForm* form) : QDialog(nullptr), form_(form) {
     setFont(ui::WindowFont());
     setWindowFlags(kDialogFlags);
+    // Files dropped anywhere on the form reach it (DropFilter).
+    setAcceptDrops(true);
   }
+
+  TForm* form() const { return form_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
@@ -72,9 +80,76 @@ QAccessibleInterface* FormInterface(const QString&, QObject* object) {
   return nullptr;
 }
 
+// The local files a drag holds, as the file system names them: the bytes
+// of the URL's path as the file manager wrote them, so a name that is no
+// text of the locale's arrives as it is.
+std::vector<std::string> DraggedPaths(const QMimeData* data) {
+  std::vector<std::string> paths;
+  if (data == nullptr || !data->hasUrls()) return paths;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) continue;
+    if (url.host().isEmpty() || url.host() == QLatin1String("localhost")) {
+      paths.push_back(
+          QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
+    } else {
+      paths.push_back(ui::Encoded(url.toLocalFile()));
+    }
+  }
+  return paths;
+}
+
+// Files dragged over a form that takes dropped files: the form takes them
+// wherever they land, its controls included (an edit would otherwise insert
+// the file's address as text). Never a move: the file manager must not
+// remove what it dragged.
+class DropFilter : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+    if (!watched->isWidgetType()) return false;
+    auto* window = dynamic_cast<FormWindow*>(static_cast<QWidget*>(watched)->window());
+    if (window == nullptr || !window->form()->OnDropFiles) return false;
+    auto* drop = static_cast<QDropEvent*>(event);
+    const std::vector<std::string> paths = DraggedPaths(drop->mimeData());
+    if (paths.empty()) return false;
+    // Entered, the drag stays the form's: each move tells whether it takes
+    // the files now (an operation may end meanwhile).
+    if (type == QEvent::DragEnter) {
+      drop->accept();
+      return true;
+    }
+    const QWidget* modal = QApplication::activeModalWidget();
+    const bool takes = (modal == nullptr || modal == window) && window->form()->TakesDroppedFiles();
+    Qt::DropAction action = Qt::IgnoreAction;
+    if (drop->possibleActions().testFlag(Qt::CopyAction)) {
+      action = Qt::CopyAction;
+    } else if (drop->possibleActions().testFlag(Qt::LinkAction)) {
+      action = Qt::LinkAction;
+    }
+    if (!takes || action == Qt::IgnoreAction) {
+      drop->ignore();
+      return true;
+    }
+    drop->setDropAction(action);
+    drop->accept();
+    // Taken after the drop has ended: the file manager does not wait on a
+    // box the form may show.
+    if (type == QEvent::Drop) {
+      TForm* form = window->form();
+      QTimer::singleShot(0, window, [form, paths] { form->DropFiles(paths); });
+    }
+    return true;
+  }
+};
+
 FormWindow* NewFormWindow(TForm* form) {
   static const bool installed = [] {
     QAccessible::installFactory(FormInterface);
+    QCoreApplication::instance()->installEventFilter(new DropFilter(QCoreApplication::instance()));
     return true;
   }();
   (void)installed;

@@ -31,6 +31,10 @@ int main(int argc, char* argv[]) {
   try {
     zorvel::ui::InitializeApplication(app);
     zorvel::ui::CreateForms();
+    // Read after Qt has taken its own options (-style and its value) out.
+    // The command line's parse of the start folder takes this reading's place.
+    if (const auto folder = zorvel::ui::StartFolderArgument(argc, argv))
+      zorvel::ui::TakeStartFolder(*folder);
     zorvel::ui::EndOnTerminationRequests(termination);
     Form1->Show();
     QApplication::exec();

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QString>
 #include <string>
 #include <string_view>
@@ -59,6 +60,9 @@ inline QGroupBox* Widget(const vcl::TGroupBox* box) {
 }
 inline QDialog* Widget(const vcl::TForm* form) {
   return static_cast<QDialog*>(form->native()->widget);
+}
+inline QRadioButton* Widget(const vcl::TRadioButton* button) {
+  return static_cast<QRadioButton*>(button->native()->widget);
 }
 
 }  // namespace zorvel::qt

@@ -1,6 +1,6 @@
 // What every toolkit shares: a control's place among its parent's children
 // and the order in which a parent destroys them; the handler of a request to
-// end.
+// end; what a drop of files does on a form.
 #include "ui/vcl/controls.h"
 
 #include <algorithm>
@@ -25,6 +25,19 @@ TWinControl::TWinControl(TWinControl* parent, Native* native) : TControl(parent,
 TWinControl::~TWinControl() {
   // Each child takes itself out of the list as it goes.
   while (!children_.empty()) delete children_.back();
+}
+
+bool TForm::TakesDroppedFiles() const {
+  if (!OnDropFiles) return false;
+  return !OnCanDropFiles || OnCanDropFiles();
+}
+
+bool TForm::DropFiles(const std::vector<std::string>& paths) {
+  if (paths.empty() || !TakesDroppedFiles()) return false;
+  // A copy runs: the handler may replace the form's event.
+  const auto event = OnDropFiles;
+  event(paths);
+  return true;
 }
 
 }  // namespace zorvel::vcl

@@ -118,6 +118,11 @@ class TControl {
   // read a parent's children (and on top of them where they overlap).
   void BringToFront();
 
+  // The tooltip shown while the pointer rests on the control (or on a label
+  // inside it that has none of its own); empty: none.
+  std::string Hint() const;
+  void SetHint(std::string_view hint);
+
   // The toolkit's object behind the control; only the toolkit's own code
   // knows what it holds.
   struct Native;
@@ -426,6 +431,25 @@ class TGroupBox : public TWinControl {
 
   std::string Caption() const;
   void SetCaption(std::string_view caption);
+};
+
+// One choice of several: the radio buttons of one parent (a group box) are
+// one group, of which one at most is checked. The user checks one by a click
+// (or the arrow keys), which unchecks the others.
+class TRadioButton : public TWinControl {
+ public:
+  explicit TRadioButton(TWinControl* parent);
+
+  std::string Caption() const;
+  void SetCaption(std::string_view caption);
+
+  bool Checked() const;
+  // Checking one unchecks the other radio buttons of its parent. Fires
+  // nothing.
+  void SetChecked(bool checked);
+
+  // The user checked the button.
+  TNotifyEvent OnClick;
 };
 
 }  // namespace zorvel::vcl

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,22 @@ class TForm : public TWinControl {
   // window manager). When set, the form does not close by itself: the
   // handler decides (the main window ends the program from it).
   TNotifyEvent OnClose;
+
+  // Files and folders dragged from the file manager and dropped on the form
+  // (on any of its controls): their paths as the platform layer names files
+  // (core/), in the order the drag holds them. Unset: the form takes no drop.
+  std::function<void(const std::vector<std::string>& paths)> OnDropFiles;
+  // Asked while files are dragged over the form, and again at the drop:
+  // whether it takes them now (the pointer shows so). Unset: it does
+  // whenever OnDropFiles is set. A form under another modal window (a box,
+  // a form shown by ShowModal()) takes none whatever this says.
+  std::function<bool()> OnCanDropFiles;
+  // Whether the form takes a drop now, by the two events above.
+  bool TakesDroppedFiles() const;
+  // What a drop of `paths` does, as the toolkit calls it: when the form
+  // takes a drop now and `paths` is not empty, OnDropFiles; returns whether
+  // it ran.
+  bool DropFiles(const std::vector<std::string>& paths);
 };
 
 // Processes the messages waiting for the program's windows (input, paints,

@@ -148,6 +148,9 @@ void Notify(HWND child, WORD code) {
     case NativeKind::kCheckBox:
       if (code == BN_CLICKED) event = static_cast<TCheckBox*>(control)->OnClick;
       break;
+    case NativeKind::kRadioButton:
+      if (code == BN_CLICKED) event = static_cast<TRadioButton*>(control)->OnClick;
+      break;
     case NativeKind::kEdit:
       if (code == EN_CHANGE) event = static_cast<TEdit*>(control)->OnChange;
       break;
@@ -204,6 +207,14 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lp
     }
     case WM_SIZE:
       if (self != nullptr) ApplyAnchors(static_cast<TWinControl*>(self));
+      break;
+    case kDroppedFilesMessage:
+      if (self != nullptr && self->native()->kind == NativeKind::kForm) {
+        const std::vector<std::string> paths = std::move(self->native()->dropped);
+        self->native()->dropped.clear();
+        static_cast<TForm*>(self)->DropFiles(paths);
+        return 0;
+      }
       break;
     case WM_CLOSE:
       if (self != nullptr && self->native()->kind == NativeKind::kForm) {
@@ -515,6 +526,57 @@ void ChangeDpi(TForm* form, int dpi, const RECT& suggested) {
   ::InvalidateRect(form->native()->hwnd, nullptr, TRUE);
 }
 
+namespace {
+
+// The tool entry of the control `native` in its form's tooltip window.
+TTTOOLINFOW ToolOf(TControl::Native* native, const std::wstring& text) {
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  const HWND parent = ::GetParent(native->hwnd);
+  tool.hwnd = parent != nullptr && native->kind != NativeKind::kForm ? parent : native->hwnd;
+  tool.uId = reinterpret_cast<UINT_PTR>(native->hwnd);
+  tool.lpszText = const_cast<wchar_t*>(text.c_str());
+  return tool;
+}
+
+// The tooltip window of the form `hwnd` belongs to; made when `make`.
+HWND ToolTipWindow(HWND hwnd, bool make) {
+  TControl* form = ControlOf(::GetAncestor(hwnd, GA_ROOT));
+  if (form == nullptr || form->native()->kind != NativeKind::kForm) return nullptr;
+  TControl::Native* n = form->native();
+  if (n->tooltip == nullptr && make) {
+    // Owned by the form, it goes with it.
+    n->tooltip =
+        ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                          WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                          CW_USEDEFAULT, CW_USEDEFAULT, n->hwnd, nullptr, Instance(), nullptr);
+    // Long texts wrap instead of running off the screen.
+    ::SendMessageW(n->tooltip, TTM_SETMAXTIPWIDTH, 0, Scaled(400, n->dpi));
+  }
+  return n->tooltip;
+}
+
+}  // namespace
+
+void RemoveHint(TControl::Native* native) {
+  const HWND tip = ToolTipWindow(native->hwnd, false);
+  if (tip == nullptr) return;
+  const std::wstring none;
+  TTTOOLINFOW tool = ToolOf(native, none);
+  ::SendMessageW(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void ShowHint(TControl::Native* native) {
+  RemoveHint(native);
+  if (native->hint.empty()) return;
+  const HWND tip = ToolTipWindow(native->hwnd, true);
+  if (tip == nullptr) return;
+  const std::wstring text = Wide(native->hint);
+  TTTOOLINFOW tool = ToolOf(native, text);
+  ::SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
 }  // namespace win32
 
 using win32::Wide;
@@ -539,6 +601,8 @@ void TControl::ReleaseNative(Native* native) {
       });
     }
   }
+  if (!native->hint.empty()) win32::RemoveHint(native);
+  if (native->kind == NativeKind::kForm) win32::ReleaseDropTarget(native);
   if (native->hwnd != nullptr) {
     ::SetWindowLongPtrW(native->hwnd, GWLP_USERDATA, 0);
     ::DestroyWindow(native->hwnd);
@@ -641,6 +705,14 @@ void TControl::SetFollowsBelow(TControl* leader, int gap) {
 // children in the windows' order, topmost first.)
 void TControl::BringToFront() {
   ::SetWindowPos(native_->hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+std::string TControl::Hint() const { return native_->hint; }
+void TControl::SetHint(std::string_view hint) {
+  if (native_->hint == hint) return;
+  win32::RemoveHint(native_);
+  native_->hint = std::string(hint);
+  win32::ShowHint(native_);
 }
 
 // ---- TWinControl ----
@@ -884,6 +956,34 @@ std::string TGroupBox::Caption() const { return WindowText(native()->hwnd); }
 void TGroupBox::SetCaption(std::string_view caption) {
   ::SetWindowTextW(native()->hwnd, Wide(caption).c_str());
   ::InvalidateRect(native()->hwnd, nullptr, TRUE);
+}
+
+// ---- TRadioButton ----
+
+// The system's group of a radio button runs to the next WS_GROUP: each
+// button starts none, so the buttons of one parent are one group.
+TRadioButton::TRadioButton(TWinControl* parent)
+    : TWinControl(parent, win32::NewChild(NativeKind::kRadioButton, parent, L"BUTTON",
+                                          WS_TABSTOP | BS_AUTORADIOBUTTON)) {
+  win32::Attach(this);
+}
+
+std::string TRadioButton::Caption() const { return WindowText(native()->hwnd); }
+void TRadioButton::SetCaption(std::string_view caption) {
+  ::SetWindowTextW(native()->hwnd, Wide(caption).c_str());
+}
+bool TRadioButton::Checked() const {
+  return ::SendMessageW(native()->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+void TRadioButton::SetChecked(bool checked) {
+  // The system unchecks the others for a click only.
+  if (checked && Parent() != nullptr) {
+    for (TControl* sibling : Parent()->Controls()) {
+      if (sibling != this && sibling->native()->kind == NativeKind::kRadioButton)
+        ::SendMessageW(sibling->native()->hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
+    }
+  }
+  ::SendMessageW(native()->hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 }  // namespace zorvel::vcl

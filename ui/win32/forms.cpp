@@ -80,9 +80,26 @@ std::vector<TWinControl*> TabChain(TForm* form) {
   return chain;
 }
 
+// Of a group of radio buttons Tab stops at the checked one only (at each
+// while none is checked); the arrow keys move within the group.
+bool IsPassedOverRadioButton(TWinControl* control) {
+  if (control->native()->kind != NativeKind::kRadioButton || control->Parent() == nullptr ||
+      static_cast<TRadioButton*>(control)->Checked()) {
+    return false;
+  }
+  for (TControl* sibling : control->Parent()->Controls()) {
+    if (sibling->native()->kind == NativeKind::kRadioButton &&
+        static_cast<TRadioButton*>(sibling)->Checked()) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool TakesTab(TWinControl* control) {
   const HWND hwnd = control->native()->hwnd;
-  return control->TabStop() && ::IsWindowVisible(hwnd) && ::IsWindowEnabled(hwnd);
+  return control->TabStop() && ::IsWindowVisible(hwnd) && ::IsWindowEnabled(hwnd) &&
+         !IsPassedOverRadioButton(control);
 }
 
 // Moves the focus along the form's tab chain, wrapping around.
@@ -139,7 +156,10 @@ bool PreTranslate(MSG* message) {
 
 }  // namespace win32
 
-TForm::TForm() : TWinControl(nullptr, NewForm()) { win32::Attach(this); }
+TForm::TForm() : TWinControl(nullptr, NewForm()) {
+  win32::Attach(this);
+  win32::MakeDropTarget(this);
+}
 
 TForm::~TForm() = default;
 

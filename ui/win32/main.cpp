@@ -4,6 +4,7 @@
 #include "ui/win32/native.h"
 // After windows.h (native.h):
 #include <commctrl.h>
+#include <ole2.h>
 #include <shellapi.h>
 
 #include <cwchar>
@@ -121,11 +122,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   }
   const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&controls);
+  // Drops from the shell (the main window's drop target) need OLE.
+  const HRESULT ole = ::OleInitialize(nullptr);
   // Not a handler: an error that escapes start-up or the loop is reported
   // here, and the program still ends with 0.
   try {
     zorvel::ui::SetDecimalSymbol(LocaleDecimalSymbol());
     zorvel::ui::CreateForms();
+    // The command line's parse of the start folder takes this reading's place.
+    if (const auto folder =
+            zorvel::ui::StartFolderArgument(static_cast<int>(arguments.size()), argv.data()))
+      zorvel::ui::TakeStartFolder(*folder);
     // From here on, a request to end (the console's Ctrl+C or its close; the
     // session's end comes to the main window) stops what the program does,
     // saves the settings and ends it.
@@ -136,5 +143,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     zorvel::ui::ReportCurrentException();
   }
   zorvel::ui::DestroyForms();
+  if (SUCCEEDED(ole)) ::OleUninitialize();
   return 0;
 }

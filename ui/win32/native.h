@@ -15,6 +15,9 @@
 #include "ui/vcl/controls.h"
 #include "ui/vcl/forms.h"
 
+struct IDataObject;
+struct IDropTarget;
+
 namespace zorvel::vcl {
 
 enum class NativeKind {
@@ -26,7 +29,8 @@ enum class NativeKind {
   kCheckBox,
   kListBox,
   kFileList,
-  kLabel
+  kLabel,
+  kRadioButton
 };
 
 struct TControl::Native {
@@ -93,6 +97,14 @@ struct TControl::Native {
   // (file_list.cpp).
   int counted_rows = 0;
   ULONGLONG counted_at = 0;
+  // The tooltip (SetHint); forms hold the one tooltip window of their
+  // controls.
+  std::string hint;
+  HWND tooltip = nullptr;
+  // Forms: what takes the files dragged over them (drop.cpp), and the paths
+  // of a drop waiting to be handed on (kDroppedFilesMessage).
+  IDropTarget* drop_target = nullptr;
+  std::vector<std::string> dropped;
 };
 
 namespace win32 {
@@ -186,6 +198,24 @@ void FitListBox(TControl* list, int added = -1);
 
 // Places the children of `container` that have anchors for its new size.
 void ApplyAnchors(TWinControl* container);
+
+// The control's tooltip (its hint) in its form's tooltip window: shown
+// anew, or removed (before the control goes).
+void ShowHint(TControl::Native* native);
+void RemoveHint(TControl::Native* native);
+
+// Files dropped on a form (drop.cpp). The form's drop target, made with the
+// form and registered with the system where OLE is set up; it takes the
+// paths of a drag's shell ID list ("Shell IDList Array", which alone holds
+// paths of any length) or else of its CF_HDROP, and hands them to the form's
+// DropFiles() once the drop has ended, by posting kDroppedFilesMessage.
+void MakeDropTarget(TForm* form);
+void ReleaseDropTarget(TControl::Native* form);
+IDropTarget* DropTargetOf(TForm* form);
+inline constexpr UINT kDroppedFilesMessage = WM_APP + 2;
+// The paths a drag holds, as the file system names them (UTF-8); empty when
+// it holds no file or folder.
+std::vector<std::string> DraggedPaths(IDataObject* data);
 
 }  // namespace win32
 }  // namespace zorvel::vcl
