@@ -1040,4 +1040,16 @@ bool DirectoryListing::Next(std::string_view* name, bool* is_directory) {
   return true;
 }
 
+// Saving a list.
+
+SysResult WriteToFile(NativeHandle file, std::string_view bytes) {
+  if (!WriteAll(file, bytes)) return LastError("WriteFile", "");
+  return SysResult::Ok();
+}
+
+SysResult FlushFile(NativeHandle file) {
+  if (!::FlushFileBuffers(file)) return LastError("FlushFileBuffers", "");
+  return SysResult::Ok();
+}
+
 }  // namespace zorvel

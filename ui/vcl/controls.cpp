@@ -1,9 +1,10 @@
 // What every toolkit shares: a control's place among its parent's children
 // and the order in which a parent destroys them; the handler of a request to
-// end.
+// end; the items of popup menus.
 #include "ui/vcl/controls.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ui/vcl/forms.h"
 
@@ -25,6 +26,16 @@ TWinControl::TWinControl(TWinControl* parent, Native* native) : TControl(parent,
 TWinControl::~TWinControl() {
   // Each child takes itself out of the list as it goes.
   while (!children_.empty()) delete children_.back();
+}
+
+void TMenuItem::Click() {
+  if (enabled_ && OnClick) OnClick();
+}
+
+TMenuItem* TPopupMenu::Add(std::string_view caption, TNotifyEvent on_click) {
+  items_.push_back(std::make_unique<TMenuItem>(caption));
+  items_.back()->OnClick = std::move(on_click);
+  return items_.back().get();
 }
 
 }  // namespace zorvel::vcl
