@@ -13,10 +13,14 @@
 //      at once, timed from the choice to its return (the save runs inside the
 //      handler); a zero-interval timer measures the longest gap between two
 //      event passes;
+//      the processor time of the save is given beside it, the figure a
+//      busy machine does not stretch;
 //   3. the file checked: one header line and a line per entry, each with its
 //      size and time cells filled, and the content box's closing line.
 // The exit code is 0 whether the goals are met or not, 1 when the file is
 // wrong, 2 when the run cannot be made. OUTPUT is removed at the end.
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QTimer>
 #include <algorithm>
@@ -42,6 +46,14 @@ using zorvel::bench::Verdict;
 
 constexpr double kSaveGoalS = 3.0;
 constexpr double kStallGoalMs = 100.0;
+
+// The processor time this process has used so far, user and system.
+double CpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 // Answers the save dialog with `file`; any box ends the run with its text.
 class SaveDialogs : public zorvel::vcl::Dialogs {
@@ -111,6 +123,7 @@ int main(int argc, char** argv) {
   }
   if (save == nullptr) Fail(2, "the menu has no item 一覧を保存...");
   Form1->PopupMenu1->OnPopup();
+  const double cpu_before = CpuSeconds();
   const Clock::time_point click = Clock::now();
   last_pass = click;
   saving = true;
@@ -120,6 +133,7 @@ int main(int argc, char** argv) {
   longest_stall_ms = std::max(longest_stall_ms, Seconds(last_pass, done) * 1000);
   pass_watch.stop();
   const double save_s = Seconds(click, done);
+  const double save_cpu_s = CpuSeconds() - cpu_before;
 
   // The file: a header and one line per entry, every line with its facts.
   bool right = true;
@@ -155,6 +169,10 @@ int main(int argc, char** argv) {
   std::printf("entries saved            %d   (%.1f MB of CSV)\n", count, bytes / 1e6);
   std::printf("save (click to return)   %.3f s   goal <= %.1f s    %s\n", save_s, kSaveGoalS,
               Verdict(save_s <= kSaveGoalS));
+  std::printf(
+      "  processor time         %.3f s   (user and system: what the save costs on a machine"
+      " it has to itself)\n",
+      save_cpu_s);
   std::printf(
       "longest stall            %.0f ms   goal <= %.0f ms  %s   (between two event passes)\n",
       longest_stall_ms, kStallGoalMs, Verdict(longest_stall_ms <= kStallGoalMs));

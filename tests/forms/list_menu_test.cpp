@@ -189,7 +189,9 @@ TEST_F(ListMenuTest, SavesEveryEntryAsCsvWithQuotingJapaneseNamesAndALongPath) {
   const std::string written = Contents(target);
   EXPECT_EQ(written, expected);
   // The path holding a comma is one quoted cell; a quote in it is doubled.
-  EXPECT_NE(written.find("\n\"" + vcl::FileNameText(root.Join("カンマ,あり.txt")) + "\","),
+  EXPECT_NE(written.find(std::string("\n\"")
+                             .append(vcl::FileNameText(root.Join("カンマ,あり.txt")))
+                             .append("\",")),
             std::string::npos);
 #ifndef _WIN32
   EXPECT_NE(written.find("\n\"" + vcl::FileNameText(root.path()) + "/引用\"\"符.txt\","),
@@ -265,7 +267,7 @@ TEST_F(ListMenuTest, AFailedSaveLeavesNoFileSaysWhyAndNamesThePath) {
     Choose("一覧を保存...");
     ASSERT_EQ(dialogs.shown().size(), 1u);
     const std::string& text = dialogs.shown()[0].text;
-    const std::string path_line = "\n" + vcl::FileNameText(c.target);
+    const std::string path_line = std::string("\n").append(vcl::FileNameText(c.target));
     // The system's text, then the path on its own line.
     ASSERT_GT(text.size(), path_line.size());
     EXPECT_EQ(text.substr(text.size() - path_line.size()), path_line);

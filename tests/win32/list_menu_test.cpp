@@ -9,6 +9,8 @@
 #include "tests/support/windows_fixture.h"
 #include "ui/vcl/shell.h"
 #include "ui/win32/native.h"
+// After windows.h (native.h).
+#include <commctrl.h>
 
 namespace zorvel::ui {
 namespace {
