@@ -319,4 +319,15 @@ class DirectoryListing {
 // Fails only when the current folder cannot be had.
 SysResult FullPathOf(std::string_view path, std::string* out);
 
+// Saving a list: the content of a file written through its handle.
+
+// Writes all of `bytes` at the current position of the open file `file`,
+// however many calls it takes. Fails with what the system said of the call
+// that wrote nothing (a full disk, a file-size limit).
+SysResult WriteToFile(NativeHandle file, std::string_view bytes);
+
+// Makes what was written to `file` reach the disk before this returns
+// (fsync, FlushFileBuffers).
+SysResult FlushFile(NativeHandle file);
+
 }  // namespace zorvel

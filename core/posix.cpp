@@ -610,4 +610,21 @@ SysResult FullPathOf(std::string_view path, std::string* out) {
   return SysResult::Ok();
 }
 
+// Saving a list.
+
+SysResult WriteToFile(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return SysResult::Failure(n == 0 ? EIO : errno, "write", "");
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return SysResult::Ok();
+}
+
+SysResult FlushFile(int fd) {
+  if (::fsync(fd) != 0) return SysResult::Failure(errno, "fsync", "");
+  return SysResult::Ok();
+}
+
 }  // namespace zorvel

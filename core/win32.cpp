@@ -1078,4 +1078,16 @@ SysResult FullPathOf(std::string_view path, std::string* out) {
   return SysResult::Ok();
 }
 
+// Saving a list.
+
+SysResult WriteToFile(NativeHandle file, std::string_view bytes) {
+  if (!WriteAll(file, bytes)) return LastError("WriteFile", "");
+  return SysResult::Ok();
+}
+
+SysResult FlushFile(NativeHandle file) {
+  if (!::FlushFileBuffers(file)) return LastError("FlushFileBuffers", "");
+  return SysResult::Ok();
+}
+
 }  // namespace zorvel

@@ -161,10 +161,16 @@ TForm1::TForm1() {
   CreateControls();
   entries_ = std::make_unique<FileListStore>(ListBox1);
   ConnectHandlers();
+  CreateListMenu();
 }
 
-// The store goes before the list it feeds, which the form destroys.
-TForm1::~TForm1() { entries_.reset(); }
+// The store goes before the list it feeds, which the form destroys; so does
+// the list's menu.
+TForm1::~TForm1() {
+  entries_.reset();
+  ListBox1->SetPopupMenu(nullptr);
+  popup_menu_.reset();
+}
 
 void TForm1::CreateControls() {
   // Declaration order.
@@ -308,6 +314,7 @@ void TForm1::SetOperationState(vcl::TButton* button, bool idle) {
   Button10->SetEnabled(!idle);
   const OperationCaptions captions = CaptionsFor(*this, button);
   if (captions.busy != nullptr) button->SetCaption(idle ? captions.idle : captions.busy);
+  PopupMenu1Popup();
 }
 
 bool TForm1::YieldAndTakeCancel(vcl::TSelectionPass* pass, int steps) {
@@ -569,9 +576,10 @@ void TForm1::Button9Click() {
 }
 
 void TForm1::ListBox1KeyDown(int key, vcl::TShiftState shift) {
-  // Both act only in the idle state.
+  // Each acts only in the idle state.
   if (!Button2->Enabled()) return;
   if ((shift & vcl::ssCtrl) != 0 && key == vcl::vkA) SetAllSelected(true);
+  if ((shift & (vcl::ssCtrl | vcl::ssAlt)) == vcl::ssCtrl && key == vcl::vkC) CopyPathsClick();
   if (key == vcl::vkDelete && (shift & (vcl::ssCtrl | vcl::ssAlt)) == 0) Button5Click();
 }
 

@@ -66,6 +66,8 @@ class TForm1 : public vcl::TForm {
   vcl::TButton* Button10;
   vcl::TButton* Button11;
   vcl::TLabel* Label6;
+  // The file list's context menu (ui/forms/list_menu.cpp).
+  vcl::TPopupMenu* PopupMenu1;
 
   // Set by the cancel button; read and reset by the running operation's poll.
   bool FCancelRequested = false;
@@ -86,6 +88,13 @@ class TForm1 : public vcl::TForm {
   void Button11Click();
   void ListBox1Click();
   void ListBox1KeyDown(int key, vcl::TShiftState shift);
+  // The file list's context menu: its items' handlers, and the update of
+  // what can be chosen before it shows.
+  void CopyPathsClick();
+  void SaveListClick();
+  void SaveSelectedListClick();
+  void OpenFolderClick();
+  void PopupMenu1Popup();
 
   // Refreshes the information panel from the file list as it stands.
   void UpdateFileInfo();
@@ -150,6 +159,11 @@ class TForm1 : public vcl::TForm {
 
   void CreateControls();
   void ConnectHandlers();
+  // Makes the file list's context menu and gives it to the list.
+  void CreateListMenu();
+  // Asks where to save, then writes the list as CSV there: every entry, or
+  // (`only_selected`) the selected ones.
+  void SaveList(bool only_selected);
 
   std::unique_ptr<FileListStore> entries_;
   // The folder of the last search: the root its entries were found under, and
@@ -159,6 +173,7 @@ class TForm1 : public vcl::TForm {
   DeletionRun* run_ = nullptr;
   // How often a deletion of several files shows how far it has got.
   static constexpr int kProgressIntervalMs = 200;
+  std::unique_ptr<vcl::TPopupMenu> popup_menu_;
 };
 
 // Holds the busy state of one operation: busy from construction, idle again

@@ -423,6 +423,9 @@ TFileListBox::TFileListBox(TWinControl* parent)
                    [this](int key, Qt::KeyboardModifiers modifiers) {
                      if (OnKeyDown) OnKeyDown(LayerKey(key), LayerShift(modifiers));
                    });
+  QObject::connect(list, &ui::FileListBox::MenuRequested, list, [this](QPoint at) {
+    if (PopupMenu() != nullptr) PopupMenu()->Popup(this, at.x(), at.y());
+  });
 }
 
 void TFileListBox::SetSource(const TFileListSource* source) { RowsOf(this)->SetSource(source); }

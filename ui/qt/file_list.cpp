@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -421,7 +422,38 @@ void FileListBox::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  // Nor is its copy of the current row the program's Ctrl+C, which copies
+  // the selected entries whole.
+  if (event->matches(QKeySequence::Copy)) {
+    event->accept();
+    return;
+  }
+  // The menu key and Shift+F10 show the menu at the current row, here, so
+  // both act alike on every platform.
+  if (event->key() == Qt::Key_Menu ||
+      (event->key() == Qt::Key_F10 &&
+       (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier)) {
+    event->accept();
+    emit MenuRequested(KeyboardMenuPoint());
+    return;
+  }
   QAbstractItemView::keyPressEvent(event);
+}
+
+void FileListBox::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+  if (event->reason() == QContextMenuEvent::Mouse) {
+    emit MenuRequested(mapFromGlobal(event->globalPos()));
+  } else {
+    emit MenuRequested(KeyboardMenuPoint());
+  }
+}
+
+QPoint FileListBox::KeyboardMenuPoint() const {
+  const QRect row = visualRect(currentIndex());
+  const QRect shown = viewport()->rect();
+  if (row.isEmpty() || !shown.intersects(row)) return viewport()->mapTo(this, QPoint(0, 0));
+  return viewport()->mapTo(this, QPoint(std::max(row.left(), 0) + 8, row.bottom()));
 }
 
 void FileListBox::MeasureRows() {

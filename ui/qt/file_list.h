@@ -172,9 +172,13 @@ class FileListBox : public QListView {
   void UserSelectionChanged();
   // A key pressed in the list, before the list handles it.
   void KeyDown(int key, Qt::KeyboardModifiers modifiers);
+  // The user asked for the list's menu (right click, the menu key,
+  // Shift+F10), to be shown at `at` in the list's own coordinates.
+  void MenuRequested(QPoint at);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   bool viewportEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void updateGeometries() override;
@@ -216,6 +220,9 @@ class FileListBox : public QListView {
   int ShownRowWidth() const;
   // Asks the delegate for the size of the rows.
   void MeasureRows();
+  // Where the menu shown from the keyboard goes: under the current row, or
+  // the list's top-left corner when no row is current or it is out of view.
+  QPoint KeyboardMenuPoint() const;
 
   FileRowsModel* model_;
   int program_changes_ = 0;

@@ -332,9 +332,13 @@ class QtDialogs : public Dialogs {
 
   std::optional<std::string> ChooseFileToSave(TForm* owner, std::string_view title,
                                               std::string_view name) override {
+    // The file types offered follow the proposed name's.
+    const QString filter = name.ends_with(".csv")
+                               ? QStringLiteral("CSV ファイル (*.csv);;すべてのファイル (*)")
+                               : QStringLiteral("テキスト ファイル (*.txt);;すべてのファイル (*)");
     const QString file = QFileDialog::getSaveFileName(
         owner != nullptr ? qt::Widget(owner) : QApplication::activeWindow(), qt::ToQt(title),
-        qt::ToQt(name), QStringLiteral("テキスト ファイル (*.txt);;すべてのファイル (*)"));
+        qt::ToQt(name), filter);
     if (file.isEmpty()) return std::nullopt;
     return qt::FromQt(file);
   }

@@ -1,9 +1,10 @@
 // What every toolkit shares: a control's place among its parent's children
 // and the order in which a parent destroys them; the handler of a request to
-// end; what a drop of files does on a form.
+// end; what a drop of files does on a form; the items of popup menus.
 #include "ui/vcl/controls.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ui/vcl/forms.h"
 
@@ -38,6 +39,16 @@ bool TForm::DropFiles(const std::vector<std::string>& paths) {
   const auto event = OnDropFiles;
   event(paths);
   return true;
+}
+
+void TMenuItem::Click() {
+  if (enabled_ && OnClick) OnClick();
+}
+
+TMenuItem* TPopupMenu::Add(std::string_view caption, TNotifyEvent on_click) {
+  items_.push_back(std::make_unique<TMenuItem>(caption));
+  items_.back()->OnClick = std::move(on_click);
+  return items_.back().get();
 }
 
 }  // namespace zorvel::vcl

@@ -27,6 +27,7 @@ namespace zorvel::vcl {
 
 class TWinControl;
 class TFileListBox;
+class TPopupMenu;
 
 using TNotifyEvent = std::function<void()>;
 
@@ -34,6 +35,7 @@ using TNotifyEvent = std::function<void()>;
 // upper-case ASCII code), and the modifiers held with them.
 inline constexpr int vkDelete = 0x2E;
 inline constexpr int vkA = 'A';
+inline constexpr int vkC = 'C';
 enum TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
 using TShiftState = unsigned;
 // A key pressed in a control: the key's code and the modifiers held.
@@ -371,6 +373,17 @@ class TFileListBox : public TWinControl {
   TNotifyEvent OnClick;
   // A key pressed while the list has the focus, before the list handles it.
   TKeyEvent OnKeyDown;
+
+  // The menu the list shows (not owned; none by default): on a right click
+  // at the mouse, on the menu key or Shift+F10 at the current row (the top
+  // of the list when no row is current or it is scrolled away). A right
+  // click on a row that is not selected first selects only that row and
+  // makes it current, as a left click would (OnClick fires).
+  TPopupMenu* PopupMenu() const { return popup_menu_; }
+  void SetPopupMenu(TPopupMenu* menu) { popup_menu_ = menu; }
+
+ private:
+  TPopupMenu* popup_menu_ = nullptr;
 };
 
 // The selection flags one long loop sets (or clears) in the file list, row
@@ -450,6 +463,59 @@ class TRadioButton : public TWinControl {
 
   // The user checked the button.
   TNotifyEvent OnClick;
+};
+
+// One item of a popup menu: a caption, whether it can be chosen, and what
+// choosing it does.
+class TMenuItem {
+ public:
+  explicit TMenuItem(std::string_view caption) : caption_(caption) {}
+  TMenuItem(const TMenuItem&) = delete;
+  TMenuItem& operator=(const TMenuItem&) = delete;
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string_view caption) { caption_ = caption; }
+  // A disabled item is shown greyed and cannot be chosen.
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled) { enabled_ = enabled; }
+
+  // Chooses the item as the user would: fires OnClick when it is enabled.
+  void Click();
+
+  TNotifyEvent OnClick;
+
+ private:
+  std::string caption_;
+  bool enabled_ = true;
+};
+
+// A menu shown over a control (a list's right click, its menu key), its
+// items in the order added. The items are plain data: the toolkit builds its
+// own menu from them each time the menu is shown, after OnPopup, so a handler
+// there can enable and disable them for the moment.
+class TPopupMenu {
+ public:
+  TPopupMenu() = default;
+  TPopupMenu(const TPopupMenu&) = delete;
+  TPopupMenu& operator=(const TPopupMenu&) = delete;
+
+  // Adds an item at the end; the menu owns it.
+  TMenuItem* Add(std::string_view caption, TNotifyEvent on_click = {});
+  int Count() const { return static_cast<int>(items_.size()); }
+  TMenuItem* Item(int index) const { return items_[static_cast<std::size_t>(index)].get(); }
+
+  // Fires OnPopup, then shows the menu with its top-left corner at (`x`, `y`)
+  // of `control`'s client area (moved as needed to fit the screen) and
+  // returns; the item the user chooses is clicked (TMenuItem::Click). On
+  // Win32 the menu runs its own loop and this returns once it closes; on Qt
+  // it returns at once. Defined by the toolkit.
+  void Popup(TWinControl* control, int x, int y);
+
+  // The menu is about to show.
+  TNotifyEvent OnPopup;
+
+ private:
+  std::vector<std::unique_ptr<TMenuItem>> items_;
 };
 
 }  // namespace zorvel::vcl

@@ -437,16 +437,20 @@ class Win32Dialogs : public Dialogs {
     // Room for a path as long as the system's long paths.
     std::wstring file = win32::Wide(name);
     file.resize(32768, L'\0');
-    static constexpr wchar_t kFilter[] =
+    static constexpr wchar_t kTextFilter[] =
         L"テキスト ファイル (*.txt)\0*.txt\0すべてのファイル (*.*)\0*.*\0";
+    static constexpr wchar_t kCsvFilter[] =
+        L"CSV ファイル (*.csv)\0*.csv\0すべてのファイル (*.*)\0*.*\0";
+    // The file types offered follow the proposed name's.
+    const bool csv = name.ends_with(".csv");
     OPENFILENAMEW save{};
     save.lStructSize = sizeof save;
     save.hwndOwner = owner != nullptr ? owner->native()->hwnd : OwnerWindow();
-    save.lpstrFilter = kFilter;
+    save.lpstrFilter = csv ? kCsvFilter : kTextFilter;
     save.lpstrFile = file.data();
     save.nMaxFile = static_cast<DWORD>(file.size());
     save.lpstrTitle = wide_title.c_str();
-    save.lpstrDefExt = L"txt";
+    save.lpstrDefExt = csv ? L"csv" : L"txt";
     save.Flags =
         OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
     if (!::GetSaveFileNameW(&save)) return std::nullopt;

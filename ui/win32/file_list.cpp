@@ -311,6 +311,30 @@ void MoveKey(TControl::Native* native, WPARAM key) {
   ::SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(target), FALSE);
 }
 
+// Shows the list's menu, if it has one, at `at` in the list's client area.
+void ShowMenu(TControl::Native* native, POINT at) {
+  auto* list = static_cast<TFileListBox*>(native->owner);
+  if (list->PopupMenu() == nullptr) return;
+  const int dpi = win32::DpiOf(native->hwnd);
+  list->PopupMenu()->Popup(list, win32::Designed(at.x, dpi), win32::Designed(at.y, dpi));
+}
+
+// Where the menu shown from the keyboard goes: under the current row, or the
+// list's top-left corner when no row is current or it is out of view.
+POINT KeyboardMenuPoint(TControl::Native* native) {
+  RECT row{};
+  row.left = LVIR_BOUNDS;
+  RECT client{};
+  ::GetClientRect(native->hwnd, &client);
+  if (native->focused >= 0 && native->focused < native->rows &&
+      ::SendMessageW(native->hwnd, LVM_GETITEMRECT, static_cast<WPARAM>(native->focused),
+                     reinterpret_cast<LPARAM>(&row)) != 0 &&
+      row.bottom > client.top && row.top < client.bottom) {
+    return {std::max<LONG>(row.left, 0) + 8, row.bottom};
+  }
+  return {0, 0};
+}
+
 // The selection is ours (the list view's callback mask), so the list view
 // never selects: the clicks and keys that select are handled here, on our
 // ranges. Before any of the user's input, the rows of the running selection
@@ -334,13 +358,45 @@ LRESULT CALLBACK FileListProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
       return 0;
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
+      ShowRunningPasses(native);
+      ::SetFocus(hwnd);
+      // A right click on a row outside the selection makes it the
+      // selection, so the menu acts on what was clicked.
+      if (const int row = RowAt(hwnd, native->rows, GET_Y_LPARAM(lparam));
+          row >= 0 && !Contains(native->selection, row)) {
+        Click(native, row, false, false);
+      }
+      return 0;
+    case WM_RBUTTONUP: {
+      POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+      ShowMenu(native, at);
+      return 0;
+    }
+    case WM_CONTEXTMENU: {
+      POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+      if (at.x == -1 && at.y == -1) {
+        at = KeyboardMenuPoint(native);
+      } else {
+        ::ScreenToClient(hwnd, &at);
+      }
+      ShowMenu(native, at);
+      return 0;
+    }
     case WM_MBUTTONDOWN:
     case WM_MBUTTONDBLCLK:
       ShowRunningPasses(native);
       ::SetFocus(hwnd);
       return 0;
+    case WM_KEYUP:
+      // The system's own menu key handling would show the menu again.
+      if (wparam == VK_APPS) return 0;
+      break;
     case WM_KEYDOWN: {
       ShowRunningPasses(native);
+      if (wparam == VK_APPS || (wparam == VK_F10 && ShiftState() == ssShift)) {
+        ShowMenu(native, KeyboardMenuPoint(native));
+        return 0;
+      }
       if (!IsMoveKey(wparam)) break;
       // The keys handled here reach the window logic first, as every other
       // key does through the list view's notification.
@@ -351,6 +407,11 @@ LRESULT CALLBACK FileListProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
     }
     case WM_SYSKEYDOWN:
       ShowRunningPasses(native);
+      // Shift+F10 comes as a system key (F10 opens the window's menu bar).
+      if (wparam == VK_F10 && ShiftState() == ssShift) {
+        ShowMenu(native, KeyboardMenuPoint(native));
+        return 0;
+      }
       break;
     case WM_CHAR:
       // No selection by typed letters: every entry starts with the same

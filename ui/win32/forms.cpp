@@ -308,6 +308,8 @@ void Terminate() {
 }
 
 void EndModalLoops() {
+  // A popup menu runs its own loop too; it closes without a choice.
+  ::EndMenu();
   std::vector<HWND> windows;
   ::EnumThreadWindows(
       ::GetCurrentThreadId(),
