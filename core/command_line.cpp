@@ -10,15 +10,29 @@ namespace zorvel {
 
 namespace {
 
-// The modes, by their option.
+// The modes, by their option. A mode whose option takes a value ("--mode
+// VALUE" or "--mode=VALUE") gives it in CommandLine::mode_value.
 struct Mode {
   std::string_view name;
   CommandLineAction action;
+  bool takes_value;
 };
 constexpr Mode kModes[] = {
-    {"--list", CommandLineAction::kList},
-    {"--delete", CommandLineAction::kDelete},
+    {"--list", CommandLineAction::kList, false},
+    {"--delete", CommandLineAction::kDelete, false},
 };
+
+// The mode `argument` names, alone or with "=value".
+const Mode* FindMode(std::string_view argument) {
+  for (const Mode& m : kModes) {
+    if (argument == m.name) return &m;
+    if (m.takes_value && argument.starts_with(m.name) && argument.size() > m.name.size() &&
+        argument[m.name.size()] == '=') {
+      return &m;
+    }
+  }
+  return nullptr;
+}
 
 // Which modes an option belongs to.
 enum ModeSet : unsigned {
@@ -175,12 +189,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "--") break;
-    for (const Mode& m : kModes) {
-      if (argument != m.name) continue;
-      if (mode != CommandLineAction::kRun && mode != m.action)
-        return BadUsage(line, UsageProblem::Kind::kTwoModes, argument);
-      mode = m.action;
-    }
+    const Mode* m = FindMode(argument);
+    if (m == nullptr) continue;
+    if (mode != CommandLineAction::kRun && mode != m->action)
+      return BadUsage(line, UsageProblem::Kind::kTwoModes, argument);
+    mode = m->action;
+    if (m->takes_value && argument == m->name) ++i;
   }
 
   if (mode == CommandLineAction::kRun) {
@@ -216,9 +230,17 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       has_folder = true;
       continue;
     }
-    bool is_mode = false;
-    for (const Mode& m : kModes) is_mode = is_mode || argument == m.name;
-    if (is_mode) continue;
+    if (const Mode* m = FindMode(argument); m != nullptr) {
+      if (!m->takes_value) continue;
+      if (argument != m->name) {
+        line.mode_value = std::string(argument.substr(m->name.size() + 1));
+      } else if (i + 1 < argc) {
+        line.mode_value = argv[++i];
+      } else {
+        return BadUsage(line, UsageProblem::Kind::kMissingValue, argument);
+      }
+      continue;
+    }
     std::optional<std::string_view> value;
     const Option* option = FindOption(argument, &value);
     if (option == nullptr) return BadUsage(line, UsageProblem::Kind::kUnknownOption, argument);

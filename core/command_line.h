@@ -2,9 +2,10 @@
 // folder it names, if any); a mode (--list, --delete) does the search, the
 // rules and the deletion on the terminal, with no window and no display.
 //
-// A mode is one row of a table in command_line.cpp, and each option names
-// the modes it belongs to: a new mode is a row there, its options' modes, and
-// its run in console_run.cpp.
+// A mode is one row of a table in command_line.cpp (its option, its action,
+// whether it takes a value, as "--move-to DEST" would), and each option names
+// the modes it belongs to: a new mode is a row there, a bit of ModeSet for
+// the options it takes, its action here, and its run in console_run.cpp.
 #pragma once
 
 #include <cstddef>
@@ -47,6 +48,8 @@ struct UsageProblem {
 // What the arguments ask, with every option of a mode.
 struct CommandLine {
   CommandLineAction action = CommandLineAction::kRun;
+  // The value of a mode whose option takes one.
+  std::string mode_value;
   // The folder of a mode; for kRun, the folder the window starts with (empty
   // when none is given). The file system's bytes, as given.
   std::string folder;
