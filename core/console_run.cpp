@@ -35,6 +35,11 @@ class OutputBuffer {
   void FlushIfFull() {
     if (text_.size() >= kFlushBytes) Flush();
   }
+  // Hands `text` on as it is, after what is buffered.
+  void WriteDirect(std::string_view text) {
+    Flush();
+    if (!text.empty()) console_.Write(stream_, text);
+  }
   void Flush() {
     if (text_.empty()) return;
     console_.Write(stream_, text_);
@@ -48,38 +53,69 @@ class OutputBuffer {
   std::string text_;
 };
 
-// The paths found, kept in one block of text, put in the list's order at
-// the end.
+// The paths found, each followed by its end (a line feed or a NUL) in large
+// blocks that never move, so that a million paths cost no copy on the way
+// in; put in the list's order at the end.
 class FoundPaths {
  public:
+  explicit FoundPaths(char end) : end_(end) {}
+
   void Add(std::string_view path) {
-    refs_.push_back({text_.size(), path.size()});
-    text_.append(path);
+    if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < path.size() + 1) {
+      const std::size_t capacity = std::max(kBlockBytes, path.size() + 1);
+      // Not zeroed: every byte used is written first.
+      blocks_.push_back(Block{std::unique_ptr<char[]>(new char[capacity]), capacity, 0});
+    }
+    Block& block = blocks_.back();
+    char* text = block.data.get() + block.used;
+    std::copy(path.begin(), path.end(), text);
+    text[path.size()] = end_;
+    block.used += path.size() + 1;
+    refs_.push_back({text, path.size()});
   }
   std::size_t size() const { return refs_.size(); }
-  std::string_view operator[](std::size_t i) const {
-    return std::string_view(text_).substr(refs_[i].offset, refs_[i].length);
-  }
+  std::string_view operator[](std::size_t i) const { return {refs_[i].text, refs_[i].length}; }
+
   // The walk gives nearly all entries in the list's order already (all but
   // those of folders whose names differ only in case): sorting is then a
   // check.
   void Sort() {
-    const auto before = [this](const Ref& a, const Ref& b) {
-      return CompareEntries(Text(a), Text(b)) < 0;
+    const auto before = [](const Ref& a, const Ref& b) {
+      return CompareEntries({a.text, a.length}, {b.text, b.length}) < 0;
     };
-    if (!std::is_sorted(refs_.begin(), refs_.end(), before))
-      std::sort(refs_.begin(), refs_.end(), before);
+    if (std::is_sorted(refs_.begin(), refs_.end(), before)) return;
+    std::sort(refs_.begin(), refs_.end(), before);
+    in_order_of_blocks_ = false;
+  }
+
+  // Writes every path with its end, in order: the blocks as they are when
+  // the order is the order they were added in.
+  void WriteAll(OutputBuffer& out) const {
+    if (in_order_of_blocks_) {
+      out.Flush();
+      for (const Block& block : blocks_) out.WriteDirect({block.data.get(), block.used});
+      return;
+    }
+    for (const Ref& r : refs_) {
+      out.text().append(r.text, r.length + 1);
+      out.FlushIfFull();
+    }
   }
 
  private:
+  static constexpr std::size_t kBlockBytes = std::size_t{4} << 20;
+  struct Block {
+    std::unique_ptr<char[]> data;
+    std::size_t capacity;
+    std::size_t used;
+  };
   struct Ref {
-    std::size_t offset;
+    const char* text;
     std::size_t length;
   };
-  std::string_view Text(const Ref& r) const {
-    return std::string_view(text_).substr(r.offset, r.length);
-  }
-  std::string text_;
+  char end_;
+  bool in_order_of_blocks_ = true;
+  std::vector<Block> blocks_;
   std::vector<Ref> refs_;
 };
 
@@ -118,7 +154,10 @@ class Rules {
 class CollectingSink : public WalkSink {
  public:
   CollectingSink(const CommandLine& line, const Rules& rules, Console& console)
-      : line_(line), rules_(rules), console_(console) {}
+      : found(line.format == CommandLine::Format::kNulSeparated ? '\0' : '\n'),
+        line_(line),
+        rules_(rules),
+        console_(console) {}
 
   void AddEntry(std::string_view path) override {
     if (rules_.Pass(path)) found.Add(path);
@@ -224,26 +263,19 @@ int ListMode(const CommandLine& line, Console& console, const RunContext& contex
   Search(line, &sink, &searched);
 
   OutputBuffer out(console, StandardStream::kOutput);
-  if (line.format == CommandLine::Format::kCsv) out.text() += CsvFileStart();
-  for (std::size_t i = 0; i < sink.found.size(); ++i) {
-    const std::string_view path = sink.found[i];
-    switch (line.format) {
-      case CommandLine::Format::kLines:
-        out.text().append(path).push_back('\n');
-        break;
-      case CommandLine::Format::kNulSeparated:
-        out.text().append(path).push_back('\0');
-        break;
-      case CommandLine::Format::kCsv: {
-        FileDetails details;
-        std::optional<CsvFileFacts> facts;
-        if (LookUpFileDetails(path, &details).ok())
-          facts = CsvFileFacts{details.size, details.modified.seconds};
-        AppendCsvLine(&out.text(), path, path, facts);
-        break;
-      }
+  if (line.format == CommandLine::Format::kCsv) {
+    out.text() += CsvFileStart();
+    for (std::size_t i = 0; i < sink.found.size(); ++i) {
+      const std::string_view path = sink.found[i];
+      FileDetails details;
+      std::optional<CsvFileFacts> facts;
+      if (LookUpFileDetails(path, &details).ok())
+        facts = CsvFileFacts{details.size, details.modified.seconds};
+      AppendCsvLine(&out.text(), path, path, facts);
+      out.FlushIfFull();
     }
-    out.FlushIfFull();
+  } else {
+    sink.found.WriteAll(out);
   }
   out.Flush();
   if (sink.stopped) WriteStopped(console, t);
@@ -336,10 +368,7 @@ int DeleteMode(const CommandLine& line, Console& console, const RunContext& cont
 
   {
     OutputBuffer out(console, StandardStream::kOutput);
-    for (std::size_t i = 0; i < count; ++i) {
-      out.text().append(sink.found[i]).push_back('\n');
-      out.FlushIfFull();
-    }
+    sink.found.WriteAll(out);
     out.text() += context.japanese
                       ? count_text + " 個のファイルが削除の対象です。\n"
                       : count_text + (count == 1 ? " file" : " files") + " to delete.\n";

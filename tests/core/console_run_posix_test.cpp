@@ -81,5 +81,23 @@ TEST(ConsoleRunPosix, AFileThatCannotBeDeletedIsReportedAndTheOthersAreDeleted) 
             "Deleted: 2, failed: 1, emptied folders removed: 2\n");
 }
 
+TEST(ConsoleRunPosix, FoldersWhoseNamesDifferOnlyInCaseAreListedInTheListsOrder) {
+  // The walk handles "AB" before "ab", each whole; the list interleaves
+  // their files, letters folded.
+  TempDir dir;
+  for (const char* name : {"AB/z", "ab/a", "AB/b", "ab/y"}) WriteFile(dir.Join(name));
+  for (const char* format : {"", "-0"}) {
+    Recording console;
+    std::vector<const char*> arguments = {"--list", "-r", dir.path().c_str()};
+    if (format[0] != '\0') arguments.push_back(format);
+    EXPECT_EQ(RunArguments(arguments, console), kExitDone);
+    const char end = format[0] != '\0' ? '\0' : '\n';
+    std::string expected;
+    for (const char* name : {"ab/a", "AB/b", "ab/y", "AB/z"})
+      expected.append(dir.Join(name)).push_back(end);
+    EXPECT_EQ(console.out, expected) << format;
+  }
+}
+
 }  // namespace
 }  // namespace zorvel
