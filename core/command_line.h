@@ -1,17 +1,96 @@
-// The program's few command-line arguments: the window is the interface, so
-// only a request for the usage text or the version is read, and both are
-// answered without a window or a display.
+// The program's command line. Without a mode it starts the window (with the
+// folder it names, if any); a mode (--list, --delete) does the search, the
+// rules and the deletion on the terminal, with no window and no display.
+//
+// A mode is one row of a table in command_line.cpp (its option, its action,
+// whether it takes a value, as "--move-to DEST" would), and each option names
+// the modes it belongs to: a new mode is a row there, a bit of ModeSet for
+// the options it takes, its action here, and its run in console_run.cpp.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "core/path_length.h"
 
 namespace zorvel {
 
-enum class CommandLineAction { kRun, kHelp, kVersion };
+enum class CommandLineAction {
+  kRun,       // start the window
+  kHelp,      // print the usage text
+  kVersion,   // print the version line
+  kList,      // --list: print the paths the search would list
+  kDelete,    // --delete: print them, ask once, delete them
+  kBadUsage,  // the arguments cannot be run: `problem` says why
+};
 
-// What the arguments ask: "--help" or "--version" (the first of them wins).
-// Any other argument is ignored, and the program runs.
-CommandLineAction ReadCommandLine(int argc, const char* const* argv);
+// Why the arguments cannot be run, and the argument concerned.
+struct UsageProblem {
+  enum class Kind {
+    kNone,
+    kUnknownOption,  // an option no mode has
+    kMissingValue,   // an option that takes a value came last
+    kBadNumber,      // --min-length's value is not a whole number >= 0
+    kBadUnit,        // --unit's value is neither "bytes" nor "chars"
+    kNoFolder,       // a mode without its folder
+    kTwoFolders,     // a second folder
+    kTwoModes,       // two modes
+    kNoMode,         // an option of a mode, but no mode
+    kNotForMode,     // an option the mode does not take
+    kTwoFormats,     // both -0 and --csv
+  };
+  Kind kind = Kind::kNone;
+  std::string argument;
+};
+
+// What the arguments ask, with every option of a mode.
+struct CommandLine {
+  CommandLineAction action = CommandLineAction::kRun;
+  // The value of a mode whose option takes one.
+  std::string mode_value;
+  // The folder of a mode; for kRun, the folder the window starts with (empty
+  // when none is given). The file system's bytes, as given.
+  std::string folder;
+  bool subfolders = false;  // -r, --subfolders
+
+  enum class Format { kLines, kNulSeparated, kCsv };
+  Format format = Format::kLines;  // -0 / --csv (--list only)
+
+  // The rules; an entry passes when it passes each rule given.
+  std::optional<std::size_t> min_length;  // --min-length N
+  LengthUnit unit = LengthUnit::kBytes;   // --unit bytes|chars
+  // --ext LIST: the items, each beginning with "."; nothing when not given.
+  std::optional<std::vector<std::string>> extensions;
+  bool images = false;  // --images: the image list of the settings
+  bool music = false;   // --music
+  bool videos = false;  // --videos
+  // --settings FILE: where the lists are read; empty for the window's file.
+  std::string settings_file;
+
+  bool yes = false;                   // --yes (--delete only)
+  bool remove_empty_folders = false;  // --remove-empty-folders (--delete only)
+
+  UsageProblem problem;  // for kBadUsage
+};
+
+// Reads the arguments (argv[0] is the program). "--help" or "--version"
+// anywhere answers with that (the first of them wins). Otherwise, an argument
+// of a mode makes the run that mode's: every argument must then be one of its
+// options, and exactly one folder is given ("--" ends the options). Without
+// a mode, the first plain argument is the window's start folder, and other
+// options are left to the toolkit (with the value of those of its options
+// that take one).
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// The items of --ext's LIST: separated by ";" (".jpg;.png"), or written as
+// the settings file writes a list (".jpg.png"); a "." is put before an item
+// without one, as the settings window does. Empty pieces are dropped.
+std::vector<std::string> ParseExtensionOption(std::string_view list);
+
+// The problem as one line without its end, in Japanese or in English.
+std::string UsageProblemText(const UsageProblem& problem, bool japanese);
 
 // The usage text and the version line, each ending in a line feed.
 std::string UsageText();

@@ -330,4 +330,43 @@ SysResult WriteToFile(NativeHandle file, std::string_view bytes);
 // (fsync, FlushFileBuffers).
 SysResult FlushFile(NativeHandle file);
 
+// --- The command line's console ---
+// What --list and --delete read and write: the standard streams, the
+// terminal's answer, the user's language, and requests to stop.
+
+enum class StandardStream { kInput, kOutput, kError };
+
+// Makes the standard streams usable by a run of the command line. On
+// Windows, where the program has no console of its own, a stream that is not
+// redirected to a file or a pipe is the console of the program that started
+// it (AttachConsole). Does nothing elsewhere.
+void OpenStandardStreams();
+
+// Writes all of `text` to `stream` (kOutput or kError): its bytes as they are
+// to a file, a pipe or a terminal here; on a Windows console the UTF-8 text
+// as UTF-16, which the console shows whatever its code page. False when it
+// could not be written whole.
+bool WriteStandard(StandardStream stream, std::string_view text);
+
+// Whether the standard input is a terminal (on Windows a console) at which a
+// question can be answered.
+bool StandardInputIsTerminal();
+
+// Reads one line of the standard input into `*line`, without its line end
+// (UTF-8 from a Windows console). False at the end of the input, on an
+// error, and when a stop request (WatchStopRequests) arrives while it waits.
+bool ReadStandardLine(std::string* line);
+
+// Whether the user's messages are Japanese: the first of LC_ALL, LC_MESSAGES
+// and LANG that is set begins with "ja"; on Windows the user's display
+// language is Japanese.
+bool UserLanguageIsJapanese();
+
+// Makes a request to end the program (SIGINT, SIGTERM, SIGHUP; on Windows
+// the console's Ctrl+C, Ctrl+Break and close) a stop request that
+// StopRequested() reports, for a run of the command line to stop at its next
+// step. A second request ends the program at once.
+void WatchStopRequests();
+bool StopRequested();
+
 }  // namespace zorvel

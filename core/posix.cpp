@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <dirent.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -626,5 +627,98 @@ SysResult FlushFile(int fd) {
   if (::fsync(fd) != 0) return SysResult::Failure(errno, "fsync", "");
   return SysResult::Ok();
 }
+
+// --- The command line's console ---
+
+namespace {
+
+volatile sig_atomic_t stop_requested = 0;
+int stop_pipe[2] = {-1, -1};
+
+// The first request is noted for the run to stop at its next step, and
+// wakes a question waiting for its answer; any further one ends the program
+// as the system would.
+void NoteStopRequest(int) {
+  const int saved = errno;
+  stop_requested = 1;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = ::write(stop_pipe[1], &byte, 1);
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &standard, nullptr);
+  errno = saved;
+}
+
+int StreamDescriptor(StandardStream stream) {
+  switch (stream) {
+    case StandardStream::kInput:
+      return STDIN_FILENO;
+    case StandardStream::kOutput:
+      return STDOUT_FILENO;
+    case StandardStream::kError:
+      return STDERR_FILENO;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void OpenStandardStreams() {}
+
+bool WriteStandard(StandardStream stream, std::string_view text) {
+  const int fd = StreamDescriptor(stream);
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool StandardInputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+
+bool ReadStandardLine(std::string* line) {
+  line->clear();
+  for (;;) {
+    if (stop_requested) return false;
+    pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {stop_pipe[0], POLLIN, 0}};
+    // Without a stop pipe the second entry is ignored (a negative fd).
+    if (::poll(waits, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (stop_requested) return false;
+    if (waits[0].revents == 0) continue;
+    char c = 0;
+    const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return !line->empty();
+    if (c == '\n') return true;
+    line->push_back(c);
+  }
+}
+
+bool UserLanguageIsJapanese() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && value[0] != '\0') return std::string_view(value).starts_with("ja");
+  }
+  return false;
+}
+
+void WatchStopRequests() {
+  if (stop_pipe[0] < 0 && ::pipe2(stop_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    stop_pipe[0] = stop_pipe[1] = -1;
+  }
+  struct sigaction action {};
+  action.sa_handler = NoteStopRequest;
+  ::sigemptyset(&action.sa_mask);
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaddset(&action.sa_mask, signal);
+  action.sa_flags = SA_RESTART;
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+bool StopRequested() { return stop_requested != 0; }
 
 }  // namespace zorvel

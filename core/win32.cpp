@@ -1090,4 +1090,146 @@ SysResult FlushFile(NativeHandle file) {
   return SysResult::Ok();
 }
 
+// --- The command line's console ---
+
+namespace {
+
+// The standard streams of a run of the command line: the handles given
+// (redirected to a file or a pipe), else the console of the program that
+// started this one.
+HANDLE standard_handles[3] = {nullptr, nullptr, nullptr};
+volatile LONG stop_requests = 0;
+HANDLE stop_event = nullptr;
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode);
+}
+
+bool IsUsable(HANDLE handle) {
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+         ::GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+HANDLE StandardHandle(StandardStream stream) { return standard_handles[static_cast<int>(stream)]; }
+
+BOOL WINAPI OnStopRequest(DWORD event) {
+  if (::InterlockedIncrement(&stop_requests) > 1) return FALSE;  // the system's end
+  if (stop_event != nullptr) ::SetEvent(stop_event);
+  // After a close, a logoff or a shutdown the system ends the process as
+  // soon as this returns: the run stops and reports first, or the system's
+  // time runs out.
+  if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+    ::Sleep(INFINITE);
+  return TRUE;
+}
+
+}  // namespace
+
+void OpenStandardStreams() {
+  const DWORD ids[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  bool attached = false;
+  bool tried = false;
+  for (int i = 0; i < 3; ++i) {
+    const HANDLE given = ::GetStdHandle(ids[i]);
+    if (IsUsable(given)) {
+      standard_handles[i] = given;
+      continue;
+    }
+    if (!tried) {
+      tried = true;
+      attached = ::AttachConsole(ATTACH_PARENT_PROCESS) != FALSE ||
+                 ::GetLastError() == ERROR_ACCESS_DENIED;
+    }
+    if (!attached) continue;
+    const HANDLE console =
+        ::CreateFileW(i == 0 ? L"CONIN$" : L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (console != INVALID_HANDLE_VALUE) standard_handles[i] = console;
+  }
+}
+
+bool WriteStandard(StandardStream stream, std::string_view text) {
+  const HANDLE out = StandardHandle(stream);
+  if (out == nullptr) return false;
+  if (IsConsole(out)) {
+    std::wstring wide;
+    if (!text.empty()) {
+      const int units =
+          ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+      wide.resize(static_cast<std::size_t>(units));
+      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                            units);
+    }
+    std::wstring_view rest = wide;
+    while (!rest.empty()) {
+      DWORD written = 0;
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 16384));
+      if (!::WriteConsoleW(out, rest.data(), chunk, &written, nullptr) || written == 0)
+        return false;
+      rest.remove_prefix(written);
+    }
+    return true;
+  }
+  while (!text.empty()) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size(), 1 << 20));
+    if (!::WriteFile(out, text.data(), chunk, &written, nullptr) || written == 0) return false;
+    text.remove_prefix(written);
+  }
+  return true;
+}
+
+bool StandardInputIsTerminal() { return IsConsole(StandardHandle(StandardStream::kInput)); }
+
+bool ReadStandardLine(std::string* line) {
+  line->clear();
+  const HANDLE in = StandardHandle(StandardStream::kInput);
+  if (in == nullptr) return false;
+  if (IsConsole(in)) {
+    std::wstring wide;
+    for (;;) {
+      if (stop_requests > 0) return false;
+      // Waits for input or a stop request, whichever comes first.
+      const HANDLE waits[2] = {in, stop_event};
+      const DWORD count = stop_event != nullptr ? 2 : 1;
+      const DWORD woken = ::WaitForMultipleObjects(count, waits, FALSE, INFINITE);
+      if (woken != WAIT_OBJECT_0 || stop_requests > 0) return false;
+      wchar_t buffer[256];
+      DWORD read = 0;
+      if (!::ReadConsoleW(in, buffer, static_cast<DWORD>(std::size(buffer)), &read, nullptr))
+        return false;
+      if (stop_requests > 0) return false;
+      wide.append(buffer, read);
+      if (const std::size_t end = wide.find(L'\n'); end != std::wstring::npos) {
+        wide.resize(end);
+        break;
+      }
+    }
+    if (!wide.empty() && wide.back() == L'\r') wide.pop_back();
+    *line = ToUtf8(wide);
+    return true;
+  }
+  for (;;) {
+    char c = 0;
+    DWORD read = 0;
+    if (!::ReadFile(in, &c, 1, &read, nullptr) || read == 0) return !line->empty();
+    if (c == '\n') break;
+    line->push_back(c);
+  }
+  if (!line->empty() && line->back() == '\r') line->pop_back();
+  return true;
+}
+
+bool UserLanguageIsJapanese() {
+  return PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_JAPANESE;
+}
+
+void WatchStopRequests() {
+  if (stop_event == nullptr) stop_event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ::SetConsoleCtrlHandler(OnStopRequest, TRUE);
+}
+
+bool StopRequested() { return stop_requests > 0; }
+
 }  // namespace zorvel

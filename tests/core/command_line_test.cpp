@@ -2,31 +2,146 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace zorvel {
 namespace {
 
-TEST(CommandLine, OnlyHelpAndVersionAreReadAndTheFirstWins) {
+CommandLine Parse(std::vector<const char*> arguments) {
+  arguments.insert(arguments.begin(), "zorvel");
+  return ParseCommandLine(static_cast<int>(arguments.size()), arguments.data());
+}
+
+std::string Joined(const std::vector<const char*>& arguments) {
+  std::string line;
+  for (const char* a : arguments) line += std::string(a) + " ";
+  return line;
+}
+
+TEST(CommandLine, HelpAndVersionAnswerWhateverElseIsGivenAndTheFirstWins) {
   static const struct {
     std::vector<const char*> arguments;
     CommandLineAction expected;
   } cases[] = {
-      {{"zorvel"}, CommandLineAction::kRun},
-      {{"zorvel", "/some/folder", "-x"}, CommandLineAction::kRun},
-      {{"zorvel", "--help"}, CommandLineAction::kHelp},
-      {{"zorvel", "--version"}, CommandLineAction::kVersion},
-      {{"zorvel", "other", "--version", "--help"}, CommandLineAction::kVersion},
-      {{"zorvel", "-h", "--HELP", "--versions"}, CommandLineAction::kRun},
+      {{}, CommandLineAction::kRun},
+      {{"--help"}, CommandLineAction::kHelp},
+      {{"--version"}, CommandLineAction::kVersion},
+      {{"other", "--version", "--help"}, CommandLineAction::kVersion},
+      {{"--list", "--bogus", "--help"}, CommandLineAction::kHelp},
+      {{"-h", "--HELP", "--versions"}, CommandLineAction::kRun},
+      // After "--" it is a folder's name.
+      {{"--list", "--", "--help"}, CommandLineAction::kList},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Parse(c.arguments).action, c.expected) << Joined(c.arguments);
+  EXPECT_EQ(VersionLine(), "Zorvel " ZORVEL_VERSION "\n");
+  EXPECT_EQ(UsageText().substr(0, 29), "Usage: zorvel [FOLDER]\n      ");
+}
+
+TEST(CommandLine, WithoutAModeTheFirstPlainArgumentIsTheWindowsStartFolder) {
+  static const struct {
+    std::vector<const char*> arguments;
+    const char* folder;
+  } cases[] = {
+      {{}, ""},
+      {{"/some/folder"}, "/some/folder"},
+      {{"/a", "/b"}, "/a"},
+      // The toolkit's own options, with their values, are left to it.
+      {{"-platform", "offscreen", "/some/folder"}, "/some/folder"},
+      {{"-reverse", "フォルダ"}, "フォルダ"},
+      {{"--", "-dash"}, "-dash"},
   };
   for (const auto& c : cases) {
-    std::string line;
-    for (const char* a : c.arguments) line += std::string(a) + " ";
-    EXPECT_EQ(ReadCommandLine(static_cast<int>(c.arguments.size()), c.arguments.data()), c.expected)
-        << line;
+    const CommandLine line = Parse(c.arguments);
+    EXPECT_EQ(line.action, CommandLineAction::kRun) << Joined(c.arguments);
+    EXPECT_EQ(line.folder, c.folder) << Joined(c.arguments);
   }
-  EXPECT_EQ(VersionLine(), "Zorvel " ZORVEL_VERSION "\n");
-  EXPECT_EQ(UsageText().substr(0, 35), "Usage: zorvel [--help | --version]\n");
+}
+
+TEST(CommandLine, ReadsEveryOptionOfTheModes) {
+  const CommandLine list =
+      Parse({"--list", "-r", "--min-length", "260", "--unit", "CHARS", "--ext=jpg;.PNG", "--images",
+             "--music", "--videos", "--settings", "/s.ini", "--csv", "/data"});
+  EXPECT_EQ(list.action, CommandLineAction::kList);
+  EXPECT_EQ(list.folder, "/data");
+  EXPECT_TRUE(list.subfolders);
+  EXPECT_EQ(list.min_length, 260u);
+  EXPECT_EQ(list.unit, LengthUnit::kChars);
+  EXPECT_EQ(list.extensions, (std::vector<std::string>{".jpg", ".PNG"}));
+  EXPECT_TRUE(list.images && list.music && list.videos);
+  EXPECT_EQ(list.settings_file, "/s.ini");
+  EXPECT_EQ(list.format, CommandLine::Format::kCsv);
+  EXPECT_FALSE(list.yes);
+
+  const CommandLine nul = Parse({"/data", "--list", "-0", "--min-length=0"});
+  EXPECT_EQ(nul.action, CommandLineAction::kList);
+  EXPECT_EQ(nul.format, CommandLine::Format::kNulSeparated);
+  EXPECT_EQ(nul.min_length, 0u);
+  EXPECT_EQ(nul.unit, LengthUnit::kBytes);
+  EXPECT_FALSE(nul.subfolders);
+  EXPECT_FALSE(nul.extensions.has_value());
+
+  const CommandLine del =
+      Parse({"--delete", "--subfolders", "--yes", "--remove-empty-folders", "--", "-odd"});
+  EXPECT_EQ(del.action, CommandLineAction::kDelete);
+  EXPECT_EQ(del.folder, "-odd");
+  EXPECT_TRUE(del.subfolders && del.yes && del.remove_empty_folders);
+}
+
+TEST(CommandLine, BadUsageNamesTheProblemAndTheArgument) {
+  using Kind = UsageProblem::Kind;
+  static const struct {
+    std::vector<const char*> arguments;
+    Kind kind;
+    const char* argument;
+  } cases[] = {
+      {{"--list"}, Kind::kNoFolder, ""},
+      {{"--list", "/a", "/b"}, Kind::kTwoFolders, "/b"},
+      {{"--list", "--delete", "/a"}, Kind::kTwoModes, "--delete"},
+      {{"--list", "--bogus", "/a"}, Kind::kUnknownOption, "--bogus"},
+      {{"--list", "/a", "--min-length"}, Kind::kMissingValue, "--min-length"},
+      {{"--list", "--min-length", "-1", "/a"}, Kind::kBadNumber, "-1"},
+      {{"--list", "--min-length", "12x", "/a"}, Kind::kBadNumber, "12x"},
+      {{"--list", "--min-length", "99999999999999999999999", "/a"},
+       Kind::kBadNumber,
+       "99999999999999999999999"},
+      {{"--list", "--min-length=", "/a"}, Kind::kBadNumber, ""},
+      {{"--list", "--unit", "words", "/a"}, Kind::kBadUnit, "words"},
+      {{"-r", "/a"}, Kind::kNoMode, "-r"},
+      {{"/a", "--yes"}, Kind::kNoMode, "--yes"},
+      {{"--list", "--yes", "/a"}, Kind::kNotForMode, "--yes"},
+      {{"--delete", "--csv", "/a"}, Kind::kNotForMode, "--csv"},
+      {{"--list", "-0", "--csv", "/a"}, Kind::kTwoFormats, "--csv"},
+      {{"--list", "-r=1", "/a"}, Kind::kUnknownOption, "-r=1"},
+      {{"--list", "--subfolders=yes", "/a"}, Kind::kUnknownOption, "--subfolders=yes"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = Parse(c.arguments);
+    EXPECT_EQ(line.action, CommandLineAction::kBadUsage) << Joined(c.arguments);
+    EXPECT_EQ(line.problem.kind, c.kind) << Joined(c.arguments);
+    EXPECT_EQ(line.problem.argument, c.argument) << Joined(c.arguments);
+    EXPECT_NE(UsageProblemText(line.problem, false), "") << Joined(c.arguments);
+    EXPECT_NE(UsageProblemText(line.problem, true), "") << Joined(c.arguments);
+  }
+  EXPECT_EQ(UsageProblemText({Kind::kUnknownOption, "--x"}, false), "unknown option: --x");
+  EXPECT_EQ(UsageProblemText({Kind::kUnknownOption, "--x"}, true), "不明なオプションです: --x");
+}
+
+TEST(CommandLine, ExtensionOptionTakesSemicolonsOrTheSettingsFilesForm) {
+  static const struct {
+    const char* list;
+    std::vector<std::string> items;
+  } cases[] = {
+      {".jpg;.png", {".jpg", ".png"}},
+      {"jpg;png", {".jpg", ".png"}},
+      {".jpg.png", {".jpg", ".png"}},
+      {";;.JPG;", {".JPG"}},
+      {"", {}},
+      {".", {"."}},
+      {"tar.gz", {".tar", ".gz"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseExtensionOption(c.list), c.items) << c.list;
 }
 
 }  // namespace

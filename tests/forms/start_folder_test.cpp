@@ -130,22 +130,6 @@ TEST_F(StartFolderTest, TheStartFolderTakesThePlaceOfTheSavedOneAndIsSavedInItsP
   EXPECT_EQ(Form1->Edit1->Text(), Box(dir.Join("start")));
 }
 
-TEST_F(StartFolderTest, TheStartFolderIsTheFirstArgumentThatIsNoOption) {
-  const struct {
-    std::vector<const char*> argv;
-    std::optional<std::string> folder;
-  } cases[] = {
-      {{"zorvel"}, std::nullopt},
-      {{"zorvel", "--flag"}, std::nullopt},
-      {{"zorvel", "C:\\データ"}, "C:\\データ"},
-      {{"zorvel", "-x", "/one", "/two"}, "/one"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(StartFolderArgument(static_cast<int>(c.argv.size()), c.argv.data()), c.folder)
-        << c.argv.size();
-  }
-}
-
 TEST_F(StartFolderTest, ADropTakesItsFirstPathAsTheArgumentIs) {
   TempDir dir;
   WriteFile(dir.Join("a/one.txt"));

@@ -1,13 +1,16 @@
 // What zorvel.exe carries besides its code, read from the built file as
-// Windows reads it: the manifest, the version information and the icon.
+// Windows reads it: the manifest, the version information and the icon; and
+// its command line, run with its output and exit status read from pipes.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cwchar>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/command_line.h"
 #include "core/version.h"
 
 namespace {
@@ -99,6 +102,177 @@ TEST(ExecutableVersionTest, TheVersionRecordMatchesTheVersionWindow) {
     EXPECT_EQ(std::wstring(text, length > 0 ? std::wcslen(text) : 0), f.text)
         << std::string(f.field, f.field + std::wcslen(f.field));
   }
+}
+
+// The command line of zorvel.exe, a program without a console of its own,
+// run as a script runs it: its standard streams are pipes, and its input is
+// no console.
+class ExecutableCommandLineTest : public ::testing::Test {
+ protected:
+  struct Outcome {
+    DWORD status = 0xFFFFFFFF;
+    std::string out;
+    std::string err;
+  };
+
+  void SetUp() override {
+    wchar_t temp[MAX_PATH];
+    ASSERT_GT(::GetTempPathW(MAX_PATH, temp), 0u);
+    root_ = std::wstring(temp) + L"zorvel-cli-" + std::to_wstring(::GetCurrentProcessId());
+    ASSERT_TRUE(::CreateDirectoryW(Long(root_).c_str(), nullptr));
+  }
+  void TearDown() override { RemoveTree(root_); }
+
+  static std::wstring Long(const std::wstring& path) { return L"\\\\?\\" + path; }
+  static std::string Utf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                           nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
+                          nullptr, nullptr);
+    return out;
+  }
+  static void MakeFile(const std::wstring& path) {
+    const HANDLE file = ::CreateFileW(Long(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ::CloseHandle(file);
+  }
+  static bool Exists(const std::wstring& path) {
+    return ::GetFileAttributesW(Long(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+  static void RemoveTree(const std::wstring& path) {
+    WIN32_FIND_DATAW found;
+    const HANDLE find = ::FindFirstFileW(Long(path + L"\\*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+      do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::wstring child = path + L"\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+          RemoveTree(child);
+        } else {
+          ::DeleteFileW(Long(child).c_str());
+        }
+      } while (::FindNextFileW(find, &found));
+      ::FindClose(find);
+    }
+    ::RemoveDirectoryW(Long(path).c_str());
+  }
+
+  // Runs zorvel.exe with `arguments`, its input the null device, its
+  // outputs pipes read to their end.
+  static Outcome Run(const std::vector<std::wstring>& arguments) {
+    Outcome outcome;
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE out_read, out_write, err_read, err_write;
+    if (!::CreatePipe(&out_read, &out_write, &inherit, 0) ||
+        !::CreatePipe(&err_read, &err_write, &inherit, 0)) {
+      return outcome;
+    }
+    ::SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+    ::SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
+    const HANDLE null = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      &inherit, OPEN_EXISTING, 0, nullptr);
+    std::wstring line = L"\"" + executable + L"\"";
+    for (const std::wstring& a : arguments) line += L" \"" + a + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = null;
+    startup.hStdOutput = out_write;
+    startup.hStdError = err_write;
+    PROCESS_INFORMATION process{};
+    const BOOL started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                          nullptr, &startup, &process);
+    ::CloseHandle(out_write);
+    ::CloseHandle(err_write);
+    ::CloseHandle(null);
+    if (started) {
+      // The error stream is small: read after the output, which may be large.
+      for (const auto& [pipe, text] :
+           {std::pair{out_read, &outcome.out}, std::pair{err_read, &outcome.err}}) {
+        char buffer[65536];
+        DWORD n = 0;
+        while (::ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) && n > 0)
+          text->append(buffer, n);
+      }
+      ::WaitForSingleObject(process.hProcess, 60000);
+      ::GetExitCodeProcess(process.hProcess, &outcome.status);
+      ::CloseHandle(process.hProcess);
+      ::CloseHandle(process.hThread);
+    }
+    ::CloseHandle(out_read);
+    ::CloseHandle(err_read);
+    return outcome;
+  }
+
+  std::wstring root_;
+};
+
+TEST_F(ExecutableCommandLineTest, ListsPathsBeyondTwoHundredSixtyCharactersInUtf8) {
+  MakeFile(root_ + L"\\b.txt");
+  MakeFile(root_ + L"\\\u65e5\u672c\u8a9e.txt");
+  std::wstring deep = root_;
+  for (int i = 0; i < 3; ++i) {
+    deep.append(L"\\").append(100, L'd');
+    ASSERT_TRUE(::CreateDirectoryW(Long(deep).c_str(), nullptr));
+  }
+  deep += L"\\leaf.txt";
+  MakeFile(deep);
+  ASSERT_GT(deep.size(), 300u);
+
+  const Outcome listed = Run({L"--list", L"-r", root_});
+  EXPECT_EQ(listed.status, 0u) << listed.err;
+  EXPECT_EQ(listed.out,
+            Utf8(root_ + L"\\b.txt\n" + deep + L"\n" + root_ + L"\\\u65e5\u672c\u8a9e.txt\n"));
+  EXPECT_EQ(listed.err, "");
+
+  const Outcome long_only =
+      Run({L"--list", L"-r", L"--min-length", L"261", L"--unit", L"chars", root_});
+  EXPECT_EQ(long_only.status, 0u);
+  EXPECT_EQ(long_only.out, Utf8(deep + L"\n"));
+}
+
+TEST_F(ExecutableCommandLineTest, DeletesOnlyWithYesWhenItsInputIsNoConsole) {
+  std::wstring deep = root_;
+  for (int i = 0; i < 3; ++i) {
+    deep.append(L"\\").append(100, L'e');
+    ASSERT_TRUE(::CreateDirectoryW(Long(deep).c_str(), nullptr));
+  }
+  deep += L"\\gone.bin";
+  MakeFile(deep);
+  MakeFile(root_ + L"\\keep.txt");
+
+  // The messages follow the user's display language.
+  const bool japanese = PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_JAPANESE;
+  const Outcome refused = Run({L"--delete", L"-r", L"--ext", L"bin", root_});
+  EXPECT_EQ(refused.status, 1u);
+  EXPECT_EQ(refused.out, Utf8(deep) + (japanese ? "\n1 個のファイルが削除の対象です。\n"
+                                                : "\n1 file to delete.\n"));
+  EXPECT_NE(refused.err.find("--yes"), std::string::npos) << refused.err;
+  EXPECT_TRUE(Exists(deep));
+
+  const Outcome done =
+      Run({L"--delete", L"-r", L"--ext", L"bin", L"--yes", L"--remove-empty-folders", root_});
+  EXPECT_EQ(done.status, 0u) << done.err;
+  EXPECT_FALSE(Exists(deep));
+  EXPECT_FALSE(Exists(std::wstring(root_).append(L"\\").append(100, L'e')));
+  EXPECT_TRUE(Exists(root_ + L"\\keep.txt"));
+  EXPECT_EQ(done.out.substr(done.out.rfind('\n', done.out.size() - 2) + 1),
+            japanese ? "削除: 1 個、失敗: 0 個、削除した空のフォルダ: 3 個\n"
+                     : "Deleted: 1, failed: 0, emptied folders removed: 3\n");
+}
+
+TEST_F(ExecutableCommandLineTest, BadUsageEndsWithTwoAndTheUsageOnStandardError) {
+  const Outcome bad = Run({L"--list", L"--unit", L"words", root_});
+  EXPECT_EQ(bad.status, 2u);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_NE(bad.err.find(zorvel::UsageText()), std::string::npos);
+  const Outcome missing = Run({L"--list", root_ + L"\\missing"});
+  EXPECT_EQ(missing.status, 1u);
+  EXPECT_EQ(missing.err.rfind(Utf8(root_ + L"\\missing: "), 0), 0u) << missing.err;
 }
 
 }  // namespace

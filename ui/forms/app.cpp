@@ -56,13 +56,6 @@ void RequestEnd() {
   if (Form1 != nullptr) Form1->Close();
 }
 
-std::optional<std::string> StartFolderArgument(int argc, const char* const* argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (argv[i] != nullptr && argv[i][0] != '-') return std::string(argv[i]);
-  }
-  return std::nullopt;
-}
-
 void TakeStartFolder(const std::string& path) {
   if (Form1 != nullptr) Guarded([&] { Form1->TakeFolderFrom(path); });
 }

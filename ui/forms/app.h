@@ -33,13 +33,7 @@ void DestroyForms();
 // nothing (the toolkit ends the program at once on a second signal).
 void RequestEnd();
 
-// The folder the program was started with: the first argument that is not
-// an option (that does not start with "-"), as the system gave it; nothing
-// when there is none. `argv` holds `argc` arguments, the program's name
-// first. A stand-in, until the command line's own reading hands over the
-// start folder it finds.
-std::optional<std::string> StartFolderArgument(int argc, const char* const* argv);
-// Puts the start folder into the main window's folder box (TForm1::
+// Puts the start folder (the folder the program was given) into the main window's folder box (TForm1::
 // TakeFolderFrom, after the settings load, in place of the saved folder);
 // a path that names nothing is reported and the saved folder stays.
 void TakeStartFolder(const std::string& path);

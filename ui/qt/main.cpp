@@ -1,10 +1,11 @@
-// Zorvel's entry point: set up, create the three windows, run the message
-// loop until the main window closes. Always returns 0.
+// Zorvel's entry point: a mode of the command line runs on the terminal;
+// otherwise set up, create the three windows, run the message loop until the
+// main window closes, and return 0.
 #include <QApplication>
-#include <cstdio>
 #include <exception>
 
 #include "core/command_line.h"
+#include "core/console_run.h"
 #include "core/platform.h"
 #include "ui/forms/Unit1.h"
 #include "ui/qt/app.h"
@@ -12,16 +13,9 @@
 
 int main(int argc, char* argv[]) {
   // Answered on the terminal, before anything needs a display.
-  switch (zorvel::ReadCommandLine(argc, argv)) {
-    case zorvel::CommandLineAction::kHelp:
-      std::fputs(zorvel::UsageText().c_str(), stdout);
-      return 0;
-    case zorvel::CommandLineAction::kVersion:
-      std::fputs(zorvel::VersionLine().c_str(), stdout);
-      return 0;
-    case zorvel::CommandLineAction::kRun:
-      break;
-  }
+  const zorvel::CommandLine command_line = zorvel::ParseCommandLine(argc, argv);
+  if (command_line.action != zorvel::CommandLineAction::kRun)
+    return zorvel::RunCommandLineOnConsole(command_line);
   // From here on, a request to end the program stops what it does, saves
   // the settings and ends it; a second one ends it at once.
   const int termination = zorvel::WatchTerminationRequests();
@@ -31,10 +25,9 @@ int main(int argc, char* argv[]) {
   try {
     zorvel::ui::InitializeApplication(app);
     zorvel::ui::CreateForms();
-    // Read after Qt has taken its own options (-style and its value) out.
-    // The command line's parse of the start folder takes this reading's place.
-    if (const auto folder = zorvel::ui::StartFolderArgument(argc, argv))
-      zorvel::ui::TakeStartFolder(*folder);
+    // The folder given without a mode (Qt's own options and their values
+    // are not taken for one).
+    if (!command_line.folder.empty()) zorvel::ui::TakeStartFolder(command_line.folder);
     zorvel::ui::EndOnTerminationRequests(termination);
     Form1->Show();
     QApplication::exec();

@@ -1,6 +1,7 @@
-// Zorvel's entry point on Windows: answer --help and --version, set up,
+// Zorvel's entry point on Windows: answer --help and --version, run a mode
+// of the command line on the console it was started from; otherwise set up,
 // create the three windows, run the message loop until the main window ends
-// the program. Always returns 0.
+// the program, and return 0.
 #include "ui/win32/native.h"
 // After windows.h (native.h):
 #include <commctrl.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "core/command_line.h"
+#include "core/console_run.h"
 #include "core/platform.h"
 #include "ui/forms/Unit1.h"
 #include "ui/forms/app.h"
@@ -110,7 +112,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   std::vector<const char*> argv;
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   argv.push_back(nullptr);
-  switch (zorvel::ReadCommandLine(static_cast<int>(arguments.size()), argv.data())) {
+  const zorvel::CommandLine command_line =
+      zorvel::ParseCommandLine(static_cast<int>(arguments.size()), argv.data());
+  switch (command_line.action) {
     case zorvel::CommandLineAction::kHelp:
       Answer(zorvel::UsageText());
       return 0;
@@ -119,6 +123,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       return 0;
     case zorvel::CommandLineAction::kRun:
       break;
+    default:
+      // Before any window: the modes and a usage problem answer on the
+      // console (or the files and pipes) the program was started with.
+      return zorvel::RunCommandLineOnConsole(command_line);
   }
   const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&controls);
@@ -129,10 +137,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   try {
     zorvel::ui::SetDecimalSymbol(LocaleDecimalSymbol());
     zorvel::ui::CreateForms();
-    // The command line's parse of the start folder takes this reading's place.
-    if (const auto folder =
-            zorvel::ui::StartFolderArgument(static_cast<int>(arguments.size()), argv.data()))
-      zorvel::ui::TakeStartFolder(*folder);
+    // The folder given without a mode (a folder dropped on the program, or
+    // "Open with").
+    if (!command_line.folder.empty()) zorvel::ui::TakeStartFolder(command_line.folder);
     // From here on, a request to end (the console's Ctrl+C or its close; the
     // session's end comes to the main window) stops what the program does,
     // saves the settings and ends it.
