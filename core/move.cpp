@@ -173,35 +173,18 @@ std::string EscapeLogField(std::string_view text) {
   out.reserve(text.size());
   while (!text.empty()) {
     const char c = text.front();
-    switch (c) {
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      default: {
-        const std::size_t length = Utf8SequenceLength(text);
-        if (length == 0) {
-          const auto byte = static_cast<unsigned char>(c);
-          out += "\\x";
-          out += kHex[byte >> 4];
-          out += kHex[byte & 0xF];
-          text.remove_prefix(1);
-        } else {
-          out.append(text.substr(0, length));
-          text.remove_prefix(length);
-        }
-        continue;
-      }
+    const std::size_t length =
+        c == '%' || c == '\t' || c == '\n' || c == '\r' ? 0 : Utf8SequenceLength(text);
+    if (length == 0) {
+      const auto byte = static_cast<unsigned char>(c);
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+      text.remove_prefix(1);
+    } else {
+      out.append(text.substr(0, length));
+      text.remove_prefix(length);
     }
-    text.remove_prefix(1);
   }
   return out;
 }

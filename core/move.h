@@ -29,10 +29,11 @@ inline constexpr int kHighestNameNumber = 9999;
 std::string NumberedName(std::string_view name, int number);
 
 // A field of the move log: every byte as it is, except that a tab, a line
-// feed, a carriage return and a backslash are written "\t", "\n", "\r" and
-// "\\", and each byte that is not part of valid UTF-8 is written "\xHH" (two
-// upper-case hex digits). So a field never breaks the columns or the lines,
-// the log stays valid UTF-8, and the exact bytes can be read back.
+// feed, a carriage return, a "%" and each byte that is not part of valid
+// UTF-8 are written "%HH" (two upper-case hex digits: "%09", "%0A", "%0D",
+// "%25"). So a field never breaks the columns or the lines, the log stays
+// valid UTF-8, a backslash (the separator on Windows) stays as it is, and
+// the exact bytes can be read back.
 std::string EscapeLogField(std::string_view text);
 
 // The log's file name for the local time `stamp` ("YYYYMMDD-HHMMSS").

@@ -141,8 +141,8 @@ TEST(MovePosix, ANameThatIsNotUtf8OrHoldsATabIsLoggedEscaped) {
   ASSERT_EQ(prompt.moved.size(), 1u);
   EXPECT_EQ(Contents(to.Join("bad\xFF\tname")), "b");
   EXPECT_EQ(Contents(destination.log_path()), "\xEF\xBB\xBF元のパス\t移動先のパス\tサイズ\n" +
-                                                  from.path() + "/bad\\xFF\\tname\t" + to.path() +
-                                                  "/bad\\xFF\\tname\t1\n");
+                                                  from.path() + "/bad%FF%09name\t" + to.path() +
+                                                  "/bad%FF%09name\t1\n");
 }
 
 TEST(MovePosix, TwoListedNamesOfOneFileMoveItOnce) {

@@ -50,18 +50,19 @@ TEST(MoveLog, FieldsAreEscapedSoTheyNeverBreakColumnsOrLines) {
     const char* escaped;
   } cases[] = {
       {"plain/path.txt", "plain/path.txt"},
-      {"a\tb", "a\\tb"},
-      {"a\nb\rc", "a\\nb\\rc"},
-      {"C:\\dir\\f", "C:\\\\dir\\\\f"},
+      {"a\tb", "a%09b"},
+      {"a\nb\rc", "a%0Ab%0Dc"},
+      {"C:\\dir\\f", "C:\\dir\\f"},  // the Windows separator stays
+      {"100%.txt", "100%25.txt"},
       {"日本語.txt", "日本語.txt"},
-      {"bad\xFFname", "bad\\xFFname"},
-      {"cut\xE6\x97", "cut\\xE6\\x97"},          // a sequence cut short
-      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},       // a surrogate is not UTF-8
-      {"\xC0\xAF", "\\xC0\\xAF"},                // nor an overlong form
+      {"bad\xFFname", "bad%FFname"},
+      {"cut\xE6\x97", "cut%E6%97"},              // a sequence cut short
+      {"\xED\xA0\x80", "%ED%A0%80"},             // a surrogate is not UTF-8
+      {"\xC0\xAF", "%C0%AF"},                    // nor an overlong form
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},  // four bytes are
   };
   for (const auto& c : cases) EXPECT_EQ(EscapeLogField(c.text), c.escaped) << c.text;
-  EXPECT_EQ(MoveLogLine("a\tb", "c", 12), std::string("a\\tb\tc\t12") + kEol);
+  EXPECT_EQ(MoveLogLine("a\tb", "c", 12), std::string("a%09b\tc\t12") + kEol);
 }
 
 TEST(MoveLog, NameAndHeader) {
