@@ -161,7 +161,7 @@ class SourceDeletion : public DeletionPrompt {
 
 std::string NumberedName(std::string_view name, int number) {
   if (number <= 1) return std::string(name);
-  const std::string suffix = " (" + std::to_string(number) + ")";
+  const std::string suffix = std::string(" (").append(std::to_string(number)).append(")");
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return std::string(name) + suffix;
   return std::string(name.substr(0, dot)) + suffix + std::string(name.substr(dot));
@@ -190,11 +190,11 @@ std::string EscapeLogField(std::string_view text) {
 }
 
 std::string MoveLogName(std::string_view stamp) {
-  return "zorvel-移動-" + std::string(stamp) + ".tsv";
+  return std::string("zorvel-移動-").append(stamp).append(".tsv");
 }
 
 std::string MoveLogHeader() {
-  return "\xEF\xBB\xBF元のパス\t移動先のパス\tサイズ" + std::string(kLineEnd);
+  return std::string("\xEF\xBB\xBF元のパス\t移動先のパス\tサイズ").append(kLineEnd);
 }
 
 std::string MoveLogLine(std::string_view from, std::string_view to, unsigned long long size) {

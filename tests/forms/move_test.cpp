@@ -89,7 +89,7 @@ TEST_F(MoveFilesTest, ADestinationThatIsMissingOrAFileStopsBeforeTheQuestion) {
     EXPECT_TRUE(
         texts[0].starts_with("移動先のフォルダが見つからないか、フォルダではありません。\n"))
         << texts[0];
-    EXPECT_TRUE(texts[0].ends_with("\n" + vcl::FileNameText(bad))) << texts[0];
+    EXPECT_TRUE(texts[0].ends_with(std::string("\n").append(vcl::FileNameText(bad)))) << texts[0];
     EXPECT_FALSE(dialogs.shown()[0].yes_no);
   }
   EXPECT_TRUE(Exists(root.Join("a")));
@@ -106,8 +106,8 @@ TEST_F(MoveFilesTest, TheSelectedFilesMoveAreLoggedAndTheListIsSearchedAgain) {
   EXPECT_EQ(texts[0], Question(2, to.path()));
   const Paths logs = Logs(to.path());
   ASSERT_EQ(logs.size(), 1u);
-  EXPECT_EQ(texts[1],
-            "2 個のファイルを移動しました。\n移動の記録：" + vcl::FileNameText(to.Join(logs[0])));
+  EXPECT_EQ(texts[1], std::string("2 個のファイルを移動しました。\n移動の記録：")
+                          .append(vcl::FileNameText(to.Join(logs[0]))));
   EXPECT_EQ(dialogs.shown()[1].icon, vcl::BoxIcon::kInformation);
   EXPECT_EQ(Contents(to.Join("a.txt")), "already there");
   EXPECT_EQ(Contents(to.Join("a (2).txt")), "a.txt");
@@ -121,8 +121,8 @@ TEST_F(MoveFilesTest, TheSelectedFilesMoveAreLoggedAndTheListIsSearchedAgain) {
 #else
   const std::string eol = "\n";
 #endif
-  EXPECT_EQ(Contents(to.Join(logs[0])), "\xEF\xBB\xBF元のパス\t移動先のパス\tサイズ" + eol +
-                                            EscapeLogField(root.Join("a.txt")) + "\t" +
+  EXPECT_EQ(Contents(to.Join(logs[0])), std::string("\xEF\xBB\xBF元のパス\t移動先のパス\tサイズ") +
+                                            eol + EscapeLogField(root.Join("a.txt")) + "\t" +
                                             EscapeLogField(to.Join("a (2).txt")) + "\t5" + eol +
                                             EscapeLogField(root.Join("sub/b.txt")) + "\t" +
                                             EscapeLogField(to.Join("b.txt")) + "\t9" + eol);

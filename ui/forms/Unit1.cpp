@@ -588,8 +588,8 @@ void TForm1::MoveSelectedFiles() {
   MoveDestination destination;
   // Nothing is asked about a folder that is not there: the user chooses again.
   if (const SysResult opened = destination.Open(folder); !opened.ok()) {
-    ProgramMessageBox("移動先のフォルダが見つからないか、フォルダではありません。\n" +
-                          SystemErrorReport(opened.native, folder),
+    ProgramMessageBox(std::string("移動先のフォルダが見つからないか、フォルダではありません。\n")
+                          .append(SystemErrorReport(opened.native, folder)),
                       kMbWarning);
     return;
   }
@@ -601,8 +601,8 @@ void TForm1::MoveSelectedFiles() {
   }
   // No file moves unless its move can be logged.
   if (const SysResult started = destination.StartLog(LocalTimeStamp()); !started.ok()) {
-    ProgramMessageBox("移動の記録ファイルを作成できないため、移動しませんでした。\n" +
-                          SystemErrorReport(started.native, started.path),
+    ProgramMessageBox(std::string("移動の記録ファイルを作成できないため、移動しませんでした。\n")
+                          .append(SystemErrorReport(started.native, started.path)),
                       kMbWarning);
     return;
   }
@@ -622,7 +622,11 @@ void TForm1::MoveSelectedFiles() {
     Clock::time_point last_progress;
     int visited = 0;
     auto show_progress = [&] {
-      Edit2->SetText("移動中 " + GroupedNumber(visited) + " / " + GroupedNumber(selected));
+      std::string progress = "移動中 ";
+      progress += GroupedNumber(visited);
+      progress += " / ";
+      progress += GroupedNumber(selected);
+      Edit2->SetText(progress);
       last_progress = Clock::now();
     };
     show_progress();

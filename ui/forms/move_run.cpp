@@ -41,8 +41,9 @@ std::string MoveRun::ReasonText(MoveRefusal why) {
     case MoveRefusal::kAlreadyMoved:
       return "このファイルは今回の移動ですでに移動しました。";
     case MoveRefusal::kNoFreeName:
-      return "移動先に同じ名前と番号付きの名前（(2)～(" + std::to_string(kHighestNameNumber) +
-             ")）がすべてあるため、移動できません。";
+      return std::string("移動先に同じ名前と番号付きの名前（(2)～(")
+          .append(std::to_string(kHighestNameNumber))
+          .append(")）がすべてあるため、移動できません。");
     case MoveRefusal::kNotTheListedFile:
       return "移動の間に別のファイルがこの名前に置かれたため、移動しませんでした。";
     case MoveRefusal::kNoShortName:
@@ -55,9 +56,10 @@ std::string MoveRun::ReasonText(MoveRefusal why) {
 void MoveRun::Refused(MoveRefusal why) { Report(ReasonText(why)); }
 
 void MoveRun::FailedUnderShortName(const SysResult& failure, std::string_view short_path) {
-  Report(SystemErrorText(failure.native) + "\n    " +
-         "元の名前に戻せなかったため、このファイルは次の名前で残っています。" + "\n    " +
-         vcl::FileNameText(short_path));
+  std::string reason = SystemErrorText(failure.native);
+  reason += "\n    元の名前に戻せなかったため、このファイルは次の名前で残っています。\n    ";
+  reason += vcl::FileNameText(short_path);
+  Report(reason);
 }
 
 void MoveRun::LogNotWritten(const SysResult& failure, std::string_view to_path,
@@ -75,32 +77,45 @@ void MoveRun::Report(const std::string& reason) {
 }
 
 void MoveRun::ShowSummary(std::size_t folders_removed, std::string_view log_path) const {
-  std::string text = GroupedNumber(moved_) + " 個のファイルを移動しました。";
+  std::string text = GroupedNumber(moved_);
+  text += " 個のファイルを移動しました。";
   if (folders_removed > 0) {
-    text += "\n空になったフォルダを " + GroupedNumber(static_cast<long long>(folders_removed)) +
-            " 個削除しました。";
+    text += "\n空になったフォルダを ";
+    text += GroupedNumber(static_cast<long long>(folders_removed));
+    text += " 個削除しました。";
   }
   const std::size_t shown = std::min(failures_.size(), kFailuresShown);
   if (!failures_.empty()) {
-    text += "\n" + GroupedNumber(static_cast<long long>(failures_.size())) +
-            " 個のファイルは移動できませんでした。";
-    text += shown < failures_.size()
-                ? "詳細に最初の " + GroupedNumber(static_cast<long long>(shown)) +
-                      " 個の一覧があります。"
-                : std::string("詳細に一覧があります。");
+    text += '\n';
+    text += GroupedNumber(static_cast<long long>(failures_.size()));
+    text += " 個のファイルは移動できませんでした。";
+    if (shown < failures_.size()) {
+      text += "詳細に最初の ";
+      text += GroupedNumber(static_cast<long long>(shown));
+      text += " 個の一覧があります。";
+    } else {
+      text += "詳細に一覧があります。";
+    }
   }
   if (!log_failure_.empty())
     text += "\n移動の記録に書き込めなくなったため、移動を途中で中止しました。";
-  text += "\n移動の記録：" + vcl::FileNameText(log_path);
+  text += "\n移動の記録：";
+  text += vcl::FileNameText(log_path);
 
   std::string details;
-  if (!log_failure_.empty()) details = "移動の記録に書き込めなかったファイル：\n" + log_failure_;
+  if (!log_failure_.empty()) {
+    details = "移動の記録に書き込めなかったファイル：\n";
+    details += log_failure_;
+  }
   for (std::size_t i = 0; i < shown; ++i) {
     if (!details.empty()) details += '\n';
     details += failures_[i];
   }
-  if (shown < failures_.size())
-    details += "\nほか " + GroupedNumber(static_cast<long long>(failures_.size() - shown)) + " 件";
+  if (shown < failures_.size()) {
+    details += "\nほか ";
+    details += GroupedNumber(static_cast<long long>(failures_.size() - shown));
+    details += " 件";
+  }
   ProgramInformationWithDetails(text, details);
 }
 
