@@ -95,8 +95,8 @@ TEST(MoveWindows, ToAnotherDriveTheFileIsMovedOrCopiedAndItsSourceDeleted) {
     WriteFile(from.Join(name), name);
     MoveDestination destination;
     ASSERT_TRUE(destination.Open(drive.root() + "\\").ok());
-    if (!copy) ASSERT_TRUE(destination.StartLog("20261217-000000").ok());
-    if (copy) ASSERT_TRUE(destination.StartLog("20261217-000001").ok());
+    // One log a pass: the second of the same second takes a numbered name.
+    ASSERT_TRUE(destination.StartLog("20261217-000000").ok());
     test::RecordingMovePrompt prompt;
     MoveHooks hooks;
     // The drive is the same volume: the copy is what a drive on another
