@@ -243,6 +243,11 @@ SysResult MoveDestination::StartLog(std::string_view stamp) {
   return SysResult::Failure(EEXIST, "openat", path_ + base);
 }
 
+void MoveDestination::ReleaseSourceFolder() {
+  source_.reset();
+  source_path_.clear();
+}
+
 void MoveDestination::MoveListedPath(std::string_view path, MovePrompt& prompt,
                                      const SearchedFolder* searched, const MoveHooks& hooks) {
   std::string folder_path;
@@ -256,32 +261,42 @@ void MoveDestination::MoveListedPath(std::string_view path, MovePrompt& prompt,
     prompt.Failed(usable);
     return;
   }
-  UniqueHandle folder;
-  bool replaced = false;
-  if (SysResult opened = OpenEntryFolder(folder_path, searched, &folder, &replaced); !opened.ok()) {
-    opened.path = std::string(path);
-    prompt.Failed(opened);
-    return;
+  // The files of one folder follow each other in the list: its handle,
+  // opened and checked for the first of them, serves the rest, which are
+  // thus taken from the very folder that was checked.
+  if (!source_.valid() || folder_path != source_path_) {
+    source_.reset();
+    UniqueHandle folder;
+    bool replaced = false;
+    if (SysResult opened = OpenEntryFolder(folder_path, searched, &folder, &replaced);
+        !opened.ok()) {
+      opened.path = std::string(path);
+      prompt.Failed(opened);
+      return;
+    }
+    if (replaced) {
+      prompt.Refused(MoveRefusal::kSearchedFolderReplaced);
+      return;
+    }
+    if (SysResult id = IdentityOf(folder.get(), &source_id_); !id.ok()) {
+      id.path = std::string(path);
+      prompt.Failed(id);
+      return;
+    }
+    source_ = std::move(folder);
+    source_path_ = folder_path;
   }
-  if (replaced) {
-    prompt.Refused(MoveRefusal::kSearchedFolderReplaced);
-    return;
-  }
+  const NativeHandle folder = source_.get();
+  const FileId folder_id = source_id_;
   bool is_folder = false;
   FileId listed;
-  if (SysResult found = LookUp(folder.get(), name.c_str(), &is_folder, &listed); !found.ok()) {
+  if (SysResult found = LookUp(folder, name.c_str(), &is_folder, &listed); !found.ok()) {
     found.path = std::string(path);
     prompt.Failed(found);
     return;
   }
   if (is_folder) {
     prompt.Failed(SysResult::Failure(EISDIR, "fstatat", std::string(path)));
-    return;
-  }
-  FileId folder_id;
-  if (SysResult id = IdentityOf(folder.get(), &folder_id); !id.ok()) {
-    id.path = std::string(path);
-    prompt.Failed(id);
     return;
   }
   if (folder_id == id_) {
@@ -292,12 +307,12 @@ void MoveDestination::MoveListedPath(std::string_view path, MovePrompt& prompt,
     prompt.Refused(MoveRefusal::kAlreadyMoved);
     return;
   }
-  if (hooks.before_move) hooks.before_move(folder.get(), name);
+  if (hooks.before_move) hooks.before_move(folder, name);
 
   if (!hooks.copy_always) {
     std::string target;
     bool no_free_name = false;
-    SysResult renamed = RenameAcross(folder.get(), name, listed, &target, hooks, &no_free_name);
+    SysResult renamed = RenameAcross(folder, name, listed, &target, hooks, &no_free_name);
     if (no_free_name) {
       prompt.Refused(MoveRefusal::kNoFreeName);
       return;
@@ -309,10 +324,10 @@ void MoveDestination::MoveListedPath(std::string_view path, MovePrompt& prompt,
       FileId moved;
       if (!LookUp(folder_.get(), target.c_str(), &moved_folder, &moved).ok() || moved_folder ||
           !(moved == listed)) {
-        if (!moved_folder && Holds(folder.get(), name.c_str(), moved)) {
+        if (!moved_folder && Holds(folder, name.c_str(), moved)) {
           RemoveFileThatIs(folder_.get(), target.c_str(), moved);  // a second name only
         } else if (!moved_folder) {
-          RenameNoReplaceBetween(folder_.get(), target.c_str(), folder.get(), name.c_str());
+          RenameNoReplaceBetween(folder_.get(), target.c_str(), folder, name.c_str());
         }
         prompt.Refused(MoveRefusal::kNotTheListedFile);
         return;
@@ -329,7 +344,7 @@ void MoveDestination::MoveListedPath(std::string_view path, MovePrompt& prompt,
       return;
     }
   }
-  CopyAcross(path, folder.get(), name, listed, folder_id, prompt, searched, hooks);
+  CopyAcross(path, folder, name, listed, folder_id, prompt, searched, hooks);
 }
 
 SysResult MoveDestination::RenameAcross(NativeHandle from, const std::string& name,

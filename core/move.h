@@ -113,6 +113,11 @@ class MoveDestination {
   void MoveListedPath(std::string_view path, MovePrompt& prompt,
                       const SearchedFolder* searched = nullptr, const MoveHooks& hooks = {});
 
+  // Closes the handle of the last source folder, which MoveListedPath keeps
+  // for the next file of the same folder: a folder held open may not be
+  // removed at once (on Windows), so this goes before emptied folders are.
+  void ReleaseSourceFolder();
+
   // The folder's path as given, ending in a separator.
   const std::string& path() const { return path_; }
   // The log's full path, once started.
@@ -135,6 +140,10 @@ class MoveDestination {
   UniqueHandle log_;
   std::string log_path_;
   std::set<std::pair<unsigned long long, unsigned long long>> moved_;
+  // The folder of the last file moved, and its identity.
+  std::string source_path_;
+  UniqueHandle source_;
+  FileId source_id_;
 };
 
 }  // namespace zorvel

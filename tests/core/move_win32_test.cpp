@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -56,56 +57,70 @@ TEST(MoveWindows, ANameTakenInAnotherCaseIsTaken) {
   EXPECT_EQ(Contents(to.Join("a (2).txt")), "new");
 }
 
-// A drive letter of its own for a folder, for the life of the object.
+// A folder on a second drive letter, removed with the object: on the drive
+// that ZORVEL_TEST_SECOND_DRIVE names ("Y:", mapped by scripts/test-windows
+// in the Wine prefix), else on a letter defined here for a temporary folder.
 class SecondDrive {
  public:
-  explicit SecondDrive(const std::string& folder) {
+  SecondDrive() {
+    if (const char* drive = std::getenv("ZORVEL_TEST_SECOND_DRIVE"); drive != nullptr) {
+      folder_ =
+          std::string(drive) + "\\zorvel-move-test-" + std::to_string(::GetCurrentProcessId());
+      if (::CreateDirectoryW(test::LongPathW(folder_).c_str(), nullptr)) return;
+      folder_.clear();
+      return;
+    }
     const DWORD used = ::GetLogicalDrives();
-    for (wchar_t letter = L'Q'; letter <= L'Z'; ++letter) {
+    for (wchar_t letter = L'Q'; letter <= L'X'; ++letter) {
       if ((used & (1u << (letter - L'A'))) != 0) continue;
-      const std::wstring target = test::LongPathW(folder).substr(4);  // without "\\?\"
+      const std::wstring target = test::LongPathW(target_.path()).substr(4);  // without "\\?\"
       const wchar_t device[3] = {letter, L':', L'\0'};
       if (!::DefineDosDeviceW(0, device, target.c_str())) return;
       letter_ = letter;
+      folder_ = std::string(1, static_cast<char>(letter)) + ":";
       return;
     }
   }
   ~SecondDrive() {
-    if (letter_ == 0) return;
-    const wchar_t device[3] = {letter_, L':', L'\0'};
-    ::DefineDosDeviceW(DDD_REMOVE_DEFINITION, device, nullptr);
+    if (letter_ != 0) {
+      const wchar_t device[3] = {letter_, L':', L'\0'};
+      ::DefineDosDeviceW(DDD_REMOVE_DEFINITION, device, nullptr);
+    } else if (!folder_.empty()) {
+      test::RemoveTree(folder_);
+    }
   }
-  // "Q:", or empty when no letter could be given.
-  std::string root() const {
-    return letter_ == 0 ? std::string() : std::string(1, static_cast<char>(letter_)) + ":";
-  }
+  // The folder, without a trailing separator ("Q:" for a drive's root);
+  // empty when there is none.
+  const std::string& folder() const { return folder_; }
 
  private:
+  TempDir target_;
   wchar_t letter_ = 0;
+  std::string folder_;
 };
 
 TEST(MoveWindows, ToAnotherDriveTheFileIsMovedOrCopiedAndItsSourceDeleted) {
   TempDir from;
-  TempDir target;
-  SecondDrive drive(target.path());
-  if (drive.root().empty()) GTEST_SKIP() << "no drive letter could be defined";
+  SecondDrive drive;
+  if (drive.folder().empty()) GTEST_SKIP() << "no second drive letter";
   for (const bool copy : {false, true}) {
     SCOPED_TRACE(copy ? "copy" : "rename");
     const std::string name = copy ? "copied.txt" : "renamed.txt";
     WriteFile(from.Join(name), name);
     MoveDestination destination;
-    ASSERT_TRUE(destination.Open(drive.root() + "\\").ok());
+    ASSERT_TRUE(destination.Open(drive.folder() + "\\").ok()) << drive.folder();
     // One log a pass: the second of the same second takes a numbered name.
     ASSERT_TRUE(destination.StartLog("20261217-000000").ok());
     test::RecordingMovePrompt prompt;
     MoveHooks hooks;
-    // The drive is the same volume: the copy is what a drive on another
-    // volume gets.
+    // Wine maps every drive to one Linux file system, and a drive letter
+    // given to a folder is on its volume: the copy is what a drive on
+    // another volume gets.
     hooks.copy_always = copy;
     destination.MoveListedPath(from.Join(name), prompt, nullptr, hooks);
-    EXPECT_EQ(prompt.moved, std::vector<std::string>{drive.root() + "\\" + name});
+    EXPECT_EQ(prompt.moved, std::vector<std::string>{drive.folder() + "\\" + name});
     EXPECT_FALSE(Exists(from.Join(name)));
-    EXPECT_EQ(Contents(target.Join(name)), name);
+    EXPECT_EQ(Contents(drive.folder() + "\\" + name), name);
   }
 }
 

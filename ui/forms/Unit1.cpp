@@ -642,6 +642,7 @@ void TForm1::MoveSelectedFiles() {
       }
       if (run.stop_requested() || YieldAndTakeCancel()) break;
     }
+    destination.ReleaseSourceFolder();
     if (Form2->CheckBox1->Checked())
       folders_removed = RemoveEmptiedFolders(searched_, run.folders_of_moved_files());
   }
