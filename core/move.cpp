@@ -319,12 +319,18 @@ void MoveDestination::MoveListedPath(std::string_view path, MovePrompt& prompt,
     }
     if (renamed.ok()) {
       // The name may have been given to another file between the look-up
-      // and the rename: that one goes back where it was.
+      // and the rename: that one goes back where it was. The rename kept
+      // the file on its volume, so its index names it; the volume's number
+      // seen through two drive letters of one volume may differ (Wine gives
+      // each letter its own).
       bool moved_folder = false;
       FileId moved;
       if (!LookUp(folder_.get(), target.c_str(), &moved_folder, &moved).ok() || moved_folder ||
-          !(moved == listed)) {
-        if (!moved_folder && Holds(folder, name.c_str(), moved)) {
+          moved.inode != listed.inode) {
+        bool at_source_folder = false;
+        FileId at_source;
+        if (!moved_folder && LookUp(folder, name.c_str(), &at_source_folder, &at_source).ok() &&
+            !at_source_folder && at_source.inode == moved.inode) {
           RemoveFileThatIs(folder_.get(), target.c_str(), moved);  // a second name only
         } else if (!moved_folder) {
           RenameNoReplaceBetween(folder_.get(), target.c_str(), folder, name.c_str());

@@ -118,7 +118,10 @@ TEST(MoveWindows, ToAnotherDriveTheFileIsMovedOrCopiedAndItsSourceDeleted) {
     // another volume gets.
     hooks.copy_always = copy;
     destination.MoveListedPath(from.Join(name), prompt, nullptr, hooks);
-    EXPECT_EQ(prompt.moved, std::vector<std::string>{drive.folder() + "\\" + name});
+    EXPECT_EQ(prompt.moved, std::vector<std::string>{drive.folder() + "\\" + name})
+        << (prompt.failures.empty() ? std::string()
+                                    : prompt.failures[0].call + std::string(" ") +
+                                          std::to_string(prompt.failures[0].native));
     EXPECT_FALSE(Exists(from.Join(name)));
     EXPECT_EQ(Contents(drive.folder() + "\\" + name), name);
   }
