@@ -369,4 +369,47 @@ bool UserLanguageIsJapanese();
 void WatchStopRequests();
 bool StopRequested();
 
+// Moving files to another folder.
+
+// Renames `from` of `from_folder` to `to` of `to_folder`, never replacing an
+// existing `to` (a folder included). Fails with EXDEV when the two folders
+// are on different file systems (volumes), and with EINVAL or ENOSYS where
+// the file system offers no rename that refuses to replace; the caller then
+// falls back to the two calls below.
+SysResult RenameNoReplaceBetween(NativeHandle from_folder, const char* from, NativeHandle to_folder,
+                                 const char* to);
+
+// Gives the file `from` of `from_folder` the second name `to` in `to_folder`;
+// fails with EEXIST when `to` exists, with EXDEV across file systems, and with
+// EPERM, EOPNOTSUPP or EMLINK where the file system has no hard links.
+SysResult LinkNoReplaceBetween(NativeHandle from_folder, const char* from, NativeHandle to_folder,
+                               const char* to);
+
+// Renames `from` of `from_folder` to `to` of `to_folder`, replacing a file
+// `to`.
+SysResult RenameReplacingBetween(NativeHandle from_folder, const char* from, NativeHandle to_folder,
+                                 const char* to);
+
+// Reads up to `size` bytes of the open file `handle` into `buffer`; stores
+// how many in `*got` (0 at the end of the file). Fails with the read's error.
+SysResult ReadSome(NativeHandle handle, char* buffer, std::size_t size, std::size_t* got);
+
+// Writes all of `data` to the open file `handle` at its current position.
+SysResult WriteAllTo(NativeHandle handle, std::string_view data);
+
+// Makes what was written to the open file `handle` durable (fsync,
+// FlushFileBuffers).
+SysResult FlushToDisk(NativeHandle handle);
+
+// The size of the open file `handle`.
+SysResult SizeOfOpen(NativeHandle handle, unsigned long long* size);
+
+// Gives the open file `to` the times of the open file `from` (modification
+// and access; on Windows the creation time too), and on Linux its permission
+// bits without set-user-ID, set-group-ID and sticky bits.
+SysResult CopyTimes(NativeHandle from, NativeHandle to);
+
+// The local time now as "YYYYMMDD-HHMMSS".
+std::string LocalTimeStamp();
+
 }  // namespace zorvel

@@ -721,4 +721,75 @@ void WatchStopRequests() {
 
 bool StopRequested() { return stop_requested != 0; }
 
+// Moving files to another folder.
+
+SysResult RenameNoReplaceBetween(int from_folder, const char* from, int to_folder, const char* to) {
+  if (::renameat2(from_folder, from, to_folder, to, RENAME_NOREPLACE) != 0)
+    return SysResult::Failure(errno, "renameat2", from);
+  return SysResult::Ok();
+}
+
+SysResult LinkNoReplaceBetween(int from_folder, const char* from, int to_folder, const char* to) {
+  if (::linkat(from_folder, from, to_folder, to, 0) != 0)
+    return SysResult::Failure(errno, "linkat", from);
+  return SysResult::Ok();
+}
+
+SysResult RenameReplacingBetween(int from_folder, const char* from, int to_folder, const char* to) {
+  if (::renameat(from_folder, from, to_folder, to) != 0)
+    return SysResult::Failure(errno, "renameat", from);
+  return SysResult::Ok();
+}
+
+SysResult ReadSome(int fd, char* buffer, std::size_t size, std::size_t* got) {
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return SysResult::Failure(errno, "read", "");
+    *got = static_cast<std::size_t>(n);
+    return SysResult::Ok();
+  }
+}
+
+SysResult WriteAllTo(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return SysResult::Failure(errno, "write", "");
+    if (n == 0) return SysResult::Failure(EIO, "write", "");
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return SysResult::Ok();
+}
+
+SysResult FlushToDisk(int fd) {
+  if (::fsync(fd) != 0) return SysResult::Failure(errno, "fsync", "");
+  return SysResult::Ok();
+}
+
+SysResult SizeOfOpen(int fd, unsigned long long* size) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return SysResult::Failure(errno, "fstat", "");
+  *size = static_cast<unsigned long long>(st.st_size);
+  return SysResult::Ok();
+}
+
+SysResult CopyTimes(int from, int to) {
+  struct stat st {};
+  if (::fstat(from, &st) != 0) return SysResult::Failure(errno, "fstat", "");
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  if (::futimens(to, times) != 0) return SysResult::Failure(errno, "futimens", "");
+  if (::fchmod(to, st.st_mode & 0777) != 0) return SysResult::Failure(errno, "fchmod", "");
+  return SysResult::Ok();
+}
+
+std::string LocalTimeStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
 }  // namespace zorvel

@@ -1232,4 +1232,102 @@ void WatchStopRequests() {
 
 bool StopRequested() { return stop_requests > 0; }
 
+// Moving files to another folder.
+
+namespace {
+
+// A failure across volumes says so as EXDEV, as on Linux.
+SysResult AcrossVolumesAsExdev(SysResult result) {
+  if (result.native == ERROR_NOT_SAME_DEVICE) result.error = EXDEV;
+  return result;
+}
+
+// Renames or links `from` of `from_folder` to `to` of `to_folder`: the file
+// opened relative to its folder, the new name given relative to the other.
+SysResult RenameBetween(HANDLE from_folder, const char* from, HANDLE to_folder, const char* to,
+                        bool replace, FILE_INFORMATION_CLASS what) {
+  std::wstring target;
+  if (!NameOf(to, &target)) return Win32Failure(ERROR_INVALID_NAME, "NtSetInformationFile", to);
+  UniqueHandle file;
+  BY_HANDLE_FILE_INFORMATION info;
+  const ACCESS_MASK access = what == FileLinkInformation ? FILE_WRITE_ATTRIBUTES : DELETE;
+  if (SysResult r = OpenFileOrLink(from_folder, from, access, &file, &info); !r.ok()) return r;
+  const NTSTATUS status = SetName(file.get(), to_folder, target, replace, what);
+  if (!NT_SUCCESS(status))
+    return AcrossVolumesAsExdev(NtFailure(status, "NtSetInformationFile", from));
+  return SysResult::Ok();
+}
+
+}  // namespace
+
+SysResult RenameNoReplaceBetween(NativeHandle from_folder, const char* from, NativeHandle to_folder,
+                                 const char* to) {
+  SysResult renamed = RenameBetween(from_folder, from, to_folder, to, false, FileRenameInformation);
+  if (renamed.error == EOPNOTSUPP) renamed.error = ENOSYS;
+  return renamed;
+}
+
+SysResult LinkNoReplaceBetween(NativeHandle from_folder, const char* from, NativeHandle to_folder,
+                               const char* to) {
+  return RenameBetween(from_folder, from, to_folder, to, false, FileLinkInformation);
+}
+
+SysResult RenameReplacingBetween(NativeHandle from_folder, const char* from, NativeHandle to_folder,
+                                 const char* to) {
+  return RenameBetween(from_folder, from, to_folder, to, true, FileRenameInformation);
+}
+
+SysResult ReadSome(NativeHandle handle, char* buffer, std::size_t size, std::size_t* got) {
+  DWORD read = 0;
+  const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, std::size_t{1} << 30));
+  if (!::ReadFile(handle, buffer, chunk, &read, nullptr)) return LastError("ReadFile", "");
+  *got = read;
+  return SysResult::Ok();
+}
+
+SysResult WriteAllTo(NativeHandle handle, std::string_view data) {
+  if (!WriteAll(handle, data)) return LastError("WriteFile", "");
+  return SysResult::Ok();
+}
+
+SysResult FlushToDisk(NativeHandle handle) {
+  if (!::FlushFileBuffers(handle)) return LastError("FlushFileBuffers", "");
+  return SysResult::Ok();
+}
+
+SysResult SizeOfOpen(NativeHandle handle, unsigned long long* size) {
+  LARGE_INTEGER value;
+  if (!::GetFileSizeEx(handle, &value)) return LastError("GetFileSizeEx", "");
+  *size = static_cast<unsigned long long>(value.QuadPart);
+  return SysResult::Ok();
+}
+
+SysResult CopyTimes(NativeHandle from, NativeHandle to) {
+  FILETIME created;
+  FILETIME accessed;
+  FILETIME written;
+  if (!::GetFileTime(from, &created, &accessed, &written)) return LastError("GetFileTime", "");
+  if (!::SetFileTime(to, &created, &accessed, &written)) return LastError("SetFileTime", "");
+  return SysResult::Ok();
+}
+
+std::string LocalTimeStamp() {
+  SYSTEMTIME now;
+  ::GetLocalTime(&now);
+  std::string text;
+  auto put = [&](unsigned value, int digits) {
+    std::string part = std::to_string(value);
+    text.append(part.size() < static_cast<std::size_t>(digits) ? digits - part.size() : 0, '0');
+    text += part;
+  };
+  put(now.wYear, 4);
+  put(now.wMonth, 2);
+  put(now.wDay, 2);
+  text += '-';
+  put(now.wHour, 2);
+  put(now.wMinute, 2);
+  put(now.wSecond, 2);
+  return text;
+}
+
 }  // namespace zorvel

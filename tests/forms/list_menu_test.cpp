@@ -115,7 +115,7 @@ TEST_F(ListMenuTest, HasItsItemsInOrder) {
   for (int i = 0; i < Form1->PopupMenu1->Count(); ++i)
     captions.push_back(Form1->PopupMenu1->Item(i)->Caption());
   EXPECT_EQ(captions, (Texts{"パスをコピー", "一覧を保存...", "選択したファイルの一覧を保存...",
-                             "フォルダを開く"}));
+                             "フォルダを開く", "選択したファイルを移動..."}));
   EXPECT_EQ(Form1->ListBox1->PopupMenu(), Form1->PopupMenu1);
 }
 

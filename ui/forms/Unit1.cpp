@@ -9,6 +9,7 @@
 #include "core/file_info.h"
 #include "core/integer.h"
 #include "core/path_length.h"
+#include "core/move.h"
 #include "core/path_syntax.h"
 #include "core/platform.h"
 #include "core/profile.h"
@@ -21,6 +22,7 @@
 #include "ui/forms/app.h"
 #include "ui/forms/deletion_run.h"
 #include "ui/forms/messages.h"
+#include "ui/forms/move_run.h"
 #include "ui/forms/settings_file.h"
 #include "ui/forms/yield.h"
 
@@ -639,6 +641,84 @@ void TForm1::ShowFileInfo(const std::string& path) {
     return;
   }
   Edit2->DrawBytes(std::string_view(sample.data(), sample.size()));
+}
+
+void TForm1::MoveSelectedFiles() {
+  const int selected = ListBox1->SelCount();
+  if (selected == 0) {
+    ProgramMessageBox("移動するファイルを選択してください。", kMbWarning);
+    return;
+  }
+  std::string chosen;
+  if (BrowseForFolder(this, 1, "移動先フォルダ選択", &chosen) != 1) return;
+  const std::string folder = vcl::FileNameOfText(chosen);
+  MoveDestination destination;
+  // Nothing is asked about a folder that is not there: the user chooses again.
+  if (const SysResult opened = destination.Open(folder); !opened.ok()) {
+    ProgramMessageBox(std::string("移動先のフォルダが見つからないか、フォルダではありません。\n")
+                          .append(SystemErrorReport(opened.native, folder)),
+                      kMbWarning);
+    return;
+  }
+  const std::string shown = vcl::FileNameText(destination.path());
+  if (ProgramMessageBox(GroupedNumber(selected) + " 個のファイルを「" + shown +
+                            "」へ移動します。よろしいですか？",
+                        kMbQuestion) != kIdYes) {
+    return;
+  }
+  // No file moves unless its move can be logged.
+  if (const SysResult started = destination.StartLog(LocalTimeStamp()); !started.ok()) {
+    ProgramMessageBox(std::string("移動の記録ファイルを作成できないため、移動しませんでした。\n")
+                          .append(SystemErrorReport(started.native, started.path)),
+                      kMbWarning);
+    return;
+  }
+
+  MoveRun run;
+  std::size_t folders_removed = 0;
+  {
+    BusyScope busy(this, nullptr);
+    // The progress is shown only while the loop runs, as for a deletion.
+    const std::string before = Edit2->Text();
+    struct RestoreText {
+      vcl::TMemo* box;
+      const std::string& text;
+      ~RestoreText() { box->SetText(text); }
+    } restore{Edit2, before};
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last_progress;
+    int visited = 0;
+    auto show_progress = [&] {
+      std::string progress = "移動中 ";
+      progress += GroupedNumber(visited);
+      progress += " / ";
+      progress += GroupedNumber(selected);
+      Edit2->SetText(progress);
+      last_progress = Clock::now();
+    };
+    show_progress();
+    for (int index = 0; index < ListBox1->Count(); ++index) {
+      if (ListBox1->Selected(index)) {
+        // A copy: the list may change while events run.
+        const std::string path(EntryText(index));
+        run.Begin(path);
+        destination.MoveListedPath(path, run, &searched_);
+        ++visited;
+        if (Clock::now() - last_progress >= std::chrono::milliseconds(kProgressIntervalMs))
+          show_progress();
+      }
+      if (run.stop_requested() || YieldAndTakeCancel()) break;
+    }
+    destination.ReleaseSourceFolder();
+    if (Form2->CheckBox1->Checked())
+      folders_removed = RemoveEmptiedFolders(searched_, run.folders_of_moved_files());
+  }
+  if (!EndRequested()) {
+    const int top = ListBox1->TopIndex();
+    Button2->Click();
+    ListBox1->SetTopIndex(top);
+  }
+  run.ShowSummary(folders_removed, destination.log_path());
 }
 
 }  // namespace zorvel::ui

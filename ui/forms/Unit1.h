@@ -99,6 +99,12 @@ class TForm1 : public vcl::TForm {
   // Refreshes the information panel from the file list as it stands.
   void UpdateFileInfo();
 
+  // "選択したファイルを移動...": asks for a destination folder and, after one
+  // question, moves every selected file there in the busy state, logging
+  // each move in the destination; one summary at the end, then the list is
+  // searched again.
+  void MoveSelectedFiles();
+
   // Enters the busy state for `button`'s operation (`idle` false) or returns
   // to the idle state (`idle` true), setting the button's caption.
   void SetOperationState(vcl::TButton* button, bool idle);

@@ -32,6 +32,7 @@ constexpr ListMenuEntry kListMenu[] = {
     {"一覧を保存...", &TForm1::SaveListClick, false},
     {"選択したファイルの一覧を保存...", &TForm1::SaveSelectedListClick, false},
     {"フォルダを開く", &TForm1::OpenFolderClick, true},
+    {"選択したファイルを移動...", &TForm1::MoveSelectedFiles, true},
 };
 
 // The name the save dialog proposes.
