@@ -296,4 +296,11 @@ class DirectoryListing {
   SysResult error_;
 };
 
+// Deletion runs.
+
+// The identity of the folder `path`, a final link followed as the kernel
+// follows it, whatever the length of the path; fails with ENOTDIR when it is
+// not a folder. Cheaper than opening it where the system allows.
+SysResult IdentityOfFolderAt(std::string_view path, FileId* id);
+
 }  // namespace zorvel

@@ -1019,4 +1019,12 @@ bool DirectoryListing::Next(std::string_view* name, bool* is_directory) {
   return true;
 }
 
+// Deletion runs.
+
+SysResult IdentityOfFolderAt(std::string_view path, FileId* id) {
+  UniqueHandle folder;
+  if (SysResult opened = OpenDirectory(path, &folder); !opened.ok()) return opened;
+  return IdentityOf(folder.get(), id);
+}
+
 }  // namespace zorvel
