@@ -281,8 +281,11 @@ FileId FolderId(const std::string& path) {
 }
 
 // Answers as told, after running `on_question` while the question is up.
+// With `quiet`, answers Yes without asking, as after "yes to all".
 struct QuestionHookPrompt : RecordingPrompt {
   std::function<void()> on_question;
+  bool quiet = false;
+  bool AnswersWithoutAsking() const override { return quiet; }
   bool Confirm(std::string_view path) override {
     if (on_question) on_question();
     return RecordingPrompt::Confirm(path);
@@ -322,30 +325,41 @@ TEST(DeletionRuns, ARunAcrossFoldersDeletesEachFileInItsOwnFolderAndEmptiesThemA
   EXPECT_EQ(test::ListNames(dir.Join("searched")), std::vector<std::string>{});
 }
 
-TEST(DeletionRuns, AFolderSwappedBetweenTwoFilesOfItIsNeverActedOnUnderItsOldName) {
+TEST(DeletionRuns, AFolderSwappedBetweenTwoFilesOfItNeverRedirectsTheDeletion) {
   // Two files of "x/y" in one run; after the first, "x/y" or "x" is moved
-  // away and another folder (or a link to one) takes its name, between the
-  // two files or while the second is asked about. The folder moved away is
-  // never touched again; a real folder in its place is acted on as a first
-  // file would be, a link never.
+  // away and another folder (or a link to one) takes its name: before the
+  // second is asked about, while it is, or with no question asked (after
+  // "yes to all"). After a question, what the path names then is acted on:
+  // a real folder in its place as a first file would be, a link never, and
+  // the folder moved away is not touched. With no question, the folder held
+  // since the first file is used as it was checked: the listed file in it
+  // goes, and nothing the new name leads to.
+  enum class When { kBeforeTheQuestion, kDuringTheQuestion, kNoQuestion };
   static const struct {
     const char* swapped;  // below "searched"
     bool by_link;
-    bool during_question;
-    // The outcome for the second file: deleted (the one now under its
-    // name), or the failure.
-    int error;
+    When when;
+    int error;       // the second file's failure; 0 when it is deleted
+    bool held_goes;  // deleted: the one in the folder moved away
   } cases[] = {
-      {"x/y", false, false, 0},      {"x", false, false, 0},
-      {"x/y", false, true, EEXIST},  {"x", false, true, EEXIST},
+      {"x/y", false, When::kBeforeTheQuestion, 0, false},
+      {"x", false, When::kBeforeTheQuestion, 0, false},
+      {"x/y", false, When::kDuringTheQuestion, EEXIST, false},
+      {"x", false, When::kDuringTheQuestion, EEXIST, false},
+      {"x/y", false, When::kNoQuestion, 0, true},
+      {"x", false, When::kNoQuestion, 0, true},
 #ifndef _WIN32
-      {"x/y", true, false, ENOTDIR}, {"x", true, false, ENOTDIR},
-      {"x/y", true, true, ENOTDIR},  {"x", true, true, ENOTDIR},
+      {"x/y", true, When::kBeforeTheQuestion, ENOTDIR, false},
+      {"x", true, When::kBeforeTheQuestion, ENOTDIR, false},
+      {"x/y", true, When::kDuringTheQuestion, ENOTDIR, false},
+      {"x", true, When::kDuringTheQuestion, ENOTDIR, false},
+      {"x/y", true, When::kNoQuestion, 0, true},
+      {"x", true, When::kNoQuestion, 0, true},
 #endif
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.swapped) + (c.by_link ? ", by a link" : ", by a folder") +
-                 (c.during_question ? ", during the question" : ", between the files"));
+    SCOPED_TRACE(std::string(c.swapped) + (c.by_link ? ", by a link, " : ", by a folder, ") +
+                 std::to_string(static_cast<int>(c.when)));
     TempDir dir;
     WriteFile(dir.Join("searched/x/y/first"), "listed");
     WriteFile(dir.Join("searched/x/y/second"), "listed");
@@ -369,77 +383,89 @@ TEST(DeletionRuns, AFolderSwappedBetweenTwoFilesOfItIsNeverActedOnUnderItsOldNam
 #endif
       test::MovePath(other, place);
     };
-    if (c.during_question) {
+    if (c.when == When::kDuringTheQuestion) {
       prompt.on_question = swap;
     } else {
       swap();
     }
+    prompt.quiet = c.when == When::kNoQuestion;
     DeleteListedPath(dir.Join("searched/x/y/second"), prompt, {}, &searched, &folders);
     const std::string moved_second = std::string(c.swapped) == "x" ? dir.Join("moved-away/y/second")
                                                                    : dir.Join("moved-away/second");
-    EXPECT_EQ(test::Contents(moved_second), "listed");
-    if (c.error == 0) {
-      EXPECT_EQ(prompt.deleted, 2);
-      EXPECT_TRUE(prompt.failures.empty());
-      EXPECT_FALSE(Exists(dir.Join("searched/x/y/second")));
-    } else {
+    if (c.error != 0) {
       EXPECT_EQ(prompt.deleted, 1);
       ASSERT_EQ(prompt.failures.size(), 1u);
       EXPECT_EQ(prompt.failures[0].error, c.error);
-      EXPECT_EQ(test::Contents(dir.Join("searched/x/y/second")), "other");
+    } else {
+      EXPECT_EQ(prompt.deleted, 2);
+      EXPECT_TRUE(prompt.failures.empty());
     }
-    EXPECT_EQ(test::ListNames(FolderOf(moved_second)), std::vector<std::string>{"second"});
+    EXPECT_EQ(test::Contents(moved_second), c.held_goes ? "<missing>" : "listed");
+    const bool now_named_goes = c.error == 0 && !c.held_goes;
+    EXPECT_EQ(test::Contents(dir.Join("searched/x/y/second")),
+              now_named_goes ? "<missing>" : "other");
+    EXPECT_EQ(test::ListNames(FolderOf(moved_second)),
+              c.held_goes ? std::vector<std::string>{} : std::vector<std::string>{"second"});
   }
 }
 
-TEST(DeletionRuns, TheSearchedFolderSwappedMidRunStopsEveryFileUntilItIsBack) {
+TEST(DeletionRuns, TheSearchedFolderSwappedMidRunStopsEveryFolderOpenedAfterItUntilItIsBack) {
   // After the first file the searched folder is moved away and another (or
-  // a link to another) takes its name: neither the rest of the first file's
-  // folder nor another folder is touched, in either tree. Moved back, the
-  // run goes on.
+  // a link to another) takes its name: no file of the other tree is touched,
+  // nor, after a question, any file of the listed one. With no question
+  // asked, the rest of the folder held goes from that folder, as it was
+  // checked; another folder is refused all the same. Moved back, the run
+  // goes on.
   for (const bool by_link : {false,
 #ifndef _WIN32
                              true
 #endif
        }) {
-    SCOPED_TRACE(by_link ? "a link" : "another folder");
-    TempDir dir;
-    for (const char* file : {"a/1", "a/2", "b/3"}) {
-      WriteFile(dir.Join(std::string("searched/") + file), "listed");
-      WriteFile(dir.Join(std::string("other/") + file), "other");
-    }
-    const SearchedFolder searched = Listed(dir.Join("searched"));
-    DeletionFolders folders;
-    RecordingPrompt prompt;
-    DeleteListedPath(dir.Join("searched/a/1"), prompt, {}, &searched, &folders);
-    ASSERT_EQ(prompt.deleted, 1);
+    for (const bool quiet : {false, true}) {
+      SCOPED_TRACE(std::string(by_link ? "a link" : "another folder") +
+                   (quiet ? ", no question" : ", asked"));
+      TempDir dir;
+      for (const char* file : {"a/1", "a/2", "b/3"}) {
+        WriteFile(dir.Join(std::string("searched/") + file), "listed");
+        WriteFile(dir.Join(std::string("other/") + file), "other");
+      }
+      const SearchedFolder searched = Listed(dir.Join("searched"));
+      DeletionFolders folders;
+      QuestionHookPrompt prompt;
+      DeleteListedPath(dir.Join("searched/a/1"), prompt, {}, &searched, &folders);
+      ASSERT_EQ(prompt.deleted, 1);
 
-    test::MovePath(dir.Join("searched"), dir.Join("moved-away"));
+      test::MovePath(dir.Join("searched"), dir.Join("moved-away"));
 #ifndef _WIN32
-    if (by_link) {
-      ASSERT_EQ(::symlink(dir.Join("other").c_str(), dir.Join("searched").c_str()), 0);
-    }
+      if (by_link) {
+        ASSERT_EQ(::symlink(dir.Join("other").c_str(), dir.Join("searched").c_str()), 0);
+      }
 #endif
-    if (!by_link) test::MovePath(dir.Join("other"), dir.Join("searched"));
-    for (const char* file : {"a/2", "b/3"})
-      DeleteListedPath(dir.Join(std::string("searched/") + file), prompt, {}, &searched, &folders);
-    EXPECT_EQ(prompt.replaced, 2);
-    EXPECT_EQ(prompt.deleted, 1);
-    EXPECT_TRUE(prompt.failures.empty());
-    for (const char* file : {"a/1", "a/2", "b/3"})
-      EXPECT_EQ(test::Contents(dir.Join(std::string("searched/") + file)), "other") << file;
-    for (const char* file : {"a/2", "b/3"})
-      EXPECT_EQ(test::Contents(dir.Join(std::string("moved-away/") + file)), "listed") << file;
+      if (!by_link) test::MovePath(dir.Join("other"), dir.Join("searched"));
+      prompt.quiet = quiet;
+      for (const char* file : {"a/2", "b/3"})
+        DeleteListedPath(dir.Join(std::string("searched/") + file), prompt, {}, &searched,
+                         &folders);
+      EXPECT_EQ(prompt.replaced, quiet ? 1 : 2);
+      EXPECT_EQ(prompt.deleted, quiet ? 2 : 1);
+      EXPECT_TRUE(prompt.failures.empty());
+      for (const char* file : {"a/1", "a/2", "b/3"})
+        EXPECT_EQ(test::Contents(dir.Join(std::string("searched/") + file)), "other") << file;
+      EXPECT_EQ(test::Contents(dir.Join("moved-away/a/2")), quiet ? "<missing>" : "listed");
+      EXPECT_EQ(test::Contents(dir.Join("moved-away/b/3")), "listed");
 
-    // The listed folder back under its name: the same run deletes again.
-    test::RemoveTree(dir.Join("searched"));
-    test::MovePath(dir.Join("moved-away"), dir.Join("searched"));
-    for (const char* file : {"a/2", "b/3"})
-      DeleteListedPath(dir.Join(std::string("searched/") + file), prompt, {}, &searched, &folders);
-    EXPECT_EQ(prompt.deleted, 3);
-    EXPECT_TRUE(prompt.failures.empty());
-    EXPECT_FALSE(Exists(dir.Join("searched/a/2")));
-    EXPECT_FALSE(Exists(dir.Join("searched/b/3")));
+      // The listed folder back under its name: the same run deletes again.
+      test::RemoveTree(dir.Join("searched"));
+      test::MovePath(dir.Join("moved-away"), dir.Join("searched"));
+      for (const char* file : {"a/2", "b/3"}) {
+        const std::string path = dir.Join(std::string("searched/") + file);
+        if (Exists(path)) DeleteListedPath(path, prompt, {}, &searched, &folders);
+      }
+      EXPECT_EQ(prompt.deleted, 3);
+      EXPECT_TRUE(prompt.failures.empty());
+      EXPECT_FALSE(Exists(dir.Join("searched/a/2")));
+      EXPECT_FALSE(Exists(dir.Join("searched/b/3")));
+    }
   }
 }
 
