@@ -132,6 +132,7 @@ bool DeletionFolders::StillNamed() const {
 SysResult DeletionFolders::Open(const std::string& folder, const SearchedFolder* searched,
                                 NativeHandle* handle, FileId* id, bool* replaced, bool check_held) {
   *replaced = false;
+  if (!kHeldFolderStaysItself) check_held = true;
   std::string below;
   bool held = searched != nullptr && searched->known && !searched->path.empty();
   if (held) {

@@ -82,7 +82,9 @@ struct DeletionHooks {
 // on the way down must also still hold the very folder held open, or the
 // chain is opened afresh from the names as they are now, as for a first
 // file. Between two files of one folder with no question, the folder held
-// is used as it was checked (deletion.cpp says why that is safe).
+// is used as it was checked (deletion.cpp says why that is safe), where the
+// system's calls relative to it reach that folder whatever its name
+// (kHeldFolderStaysItself); elsewhere it is checked at every use.
 //
 // Only entries below a searched folder whose identity is known are served
 // from held folders, down to kMostHeldLevels below it; any other folder is

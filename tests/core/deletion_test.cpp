@@ -392,6 +392,9 @@ TEST(DeletionRuns, AFolderSwappedBetweenTwoFilesOfItNeverRedirectsTheDeletion) {
     DeleteListedPath(dir.Join("searched/x/y/second"), prompt, {}, &searched, &folders);
     const std::string moved_second = std::string(c.swapped) == "x" ? dir.Join("moved-away/y/second")
                                                                    : dir.Join("moved-away/second");
+    // Where a held folder may follow its former name (Wine), it is checked
+    // at every use, as after a question.
+    const bool held_goes = c.held_goes && kHeldFolderStaysItself;
     if (c.error != 0) {
       EXPECT_EQ(prompt.deleted, 1);
       ASSERT_EQ(prompt.failures.size(), 1u);
@@ -400,12 +403,12 @@ TEST(DeletionRuns, AFolderSwappedBetweenTwoFilesOfItNeverRedirectsTheDeletion) {
       EXPECT_EQ(prompt.deleted, 2);
       EXPECT_TRUE(prompt.failures.empty());
     }
-    EXPECT_EQ(test::Contents(moved_second), c.held_goes ? "<missing>" : "listed");
-    const bool now_named_goes = c.error == 0 && !c.held_goes;
+    EXPECT_EQ(test::Contents(moved_second), held_goes ? "<missing>" : "listed");
+    const bool now_named_goes = c.error == 0 && !held_goes;
     EXPECT_EQ(test::Contents(dir.Join("searched/x/y/second")),
               now_named_goes ? "<missing>" : "other");
     EXPECT_EQ(test::ListNames(FolderOf(moved_second)),
-              c.held_goes ? std::vector<std::string>{} : std::vector<std::string>{"second"});
+              held_goes ? std::vector<std::string>{} : std::vector<std::string>{"second"});
   }
 }
 
@@ -443,15 +446,16 @@ TEST(DeletionRuns, TheSearchedFolderSwappedMidRunStopsEveryFolderOpenedAfterItUn
 #endif
       if (!by_link) test::MovePath(dir.Join("other"), dir.Join("searched"));
       prompt.quiet = quiet;
+      const bool held_used = quiet && kHeldFolderStaysItself;
       for (const char* file : {"a/2", "b/3"})
         DeleteListedPath(dir.Join(std::string("searched/") + file), prompt, {}, &searched,
                          &folders);
-      EXPECT_EQ(prompt.replaced, quiet ? 1 : 2);
-      EXPECT_EQ(prompt.deleted, quiet ? 2 : 1);
+      EXPECT_EQ(prompt.replaced, held_used ? 1 : 2);
+      EXPECT_EQ(prompt.deleted, held_used ? 2 : 1);
       EXPECT_TRUE(prompt.failures.empty());
       for (const char* file : {"a/1", "a/2", "b/3"})
         EXPECT_EQ(test::Contents(dir.Join(std::string("searched/") + file)), "other") << file;
-      EXPECT_EQ(test::Contents(dir.Join("moved-away/a/2")), quiet ? "<missing>" : "listed");
+      EXPECT_EQ(test::Contents(dir.Join("moved-away/a/2")), held_used ? "<missing>" : "listed");
       EXPECT_EQ(test::Contents(dir.Join("moved-away/b/3")), "listed");
 
       // The listed folder back under its name: the same run deletes again.
