@@ -13,7 +13,7 @@
 //     folder, subfolder search on, "すべてはい" answered to the first question:
 //     one question, then no box until the one summary. The emptied folders
 //     are kept (the setting that removes them is off, as it is by default);
-//     rm removes them. Goal: the loop within 3 x rm.
+//     rm removes them. Goal: the loop within 1.5 x rm.
 //
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise, with
 // the program's own yield and list flush intervals, the main window shown.
@@ -32,6 +32,11 @@
 //   2. rm: the same tree made the same way in another fresh folder, then
 //      `rm -r -f FOLDER` run directly (no shell) and timed from its start to
 //      its exit. It removes the folders too, Zorvel only the files.
+// Beside the wall-clock times, the CPU time each side spent (this process's,
+// user and system, from the click to the closing search; rm's as its wait
+// reports it) is shown, with its ratio: on a machine busy with other work the
+// wall-clock times of both sides stretch with it, unevenly; the CPU times
+// much less.
 // Both sides run warm: the files were just made, their entries are cached.
 // Their data is not written out unless --sync is given: the kernel holds new
 // data for minutes before writing it, so neither side frees disk blocks and
@@ -44,6 +49,7 @@
 // (files left, boxes other than the expected ones, a list not empty) and 2
 // when the run cannot be made.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,6 +109,14 @@ struct Scenario {
 
 // The bench's own folder, removed by Fail() too.
 std::string work_folder;
+
+// The CPU time, user and system, of `who` (RUSAGE_SELF, RUSAGE_CHILDREN) so far.
+double CpuSeconds(int who) {
+  rusage usage{};
+  ::getrusage(who, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
 
 // Runs `rm -r -f path` without a shell and waits for it: true when it exited 0.
 bool RemoveTree(const std::string& path) {
@@ -201,13 +215,15 @@ QString Grouped(long n) {
 
 struct ZorvelRound {
   double loop_s = 0;
+  double loop_cpu_s = 0;
   double total_s = 0;
   bool right = true;
 };
 
 // One deletion through the main window of the scenario's tree at `root`.
 ZorvelRound DeleteThroughWindow(const std::string& root, const Scenario& scenario,
-                                std::optional<Clock::time_point>& search_start, bool& armed) {
+                                std::optional<Clock::time_point>& search_start,
+                                double& search_start_cpu, bool& armed) {
   ZorvelRound round;
   auto wrong = [&round](const std::string& what) {
     std::printf("  WRONG: %s\n", what.c_str());
@@ -232,6 +248,7 @@ ZorvelRound DeleteThroughWindow(const std::string& root, const Scenario& scenari
 
   search_start.reset();
   armed = true;
+  const double click_cpu = CpuSeconds(RUSAGE_SELF);
   const Clock::time_point click = Clock::now();
   Form1->Button5->Click();
   const Clock::time_point end = Clock::now();
@@ -241,6 +258,7 @@ ZorvelRound DeleteThroughWindow(const std::string& root, const Scenario& scenari
   round.total_s = Seconds(click, end);
   if (search_start) {
     round.loop_s = Seconds(click, *search_start);
+    round.loop_cpu_s = search_start_cpu - click_cpu;
   } else {
     wrong("the closing search did not start");
     round.loop_s = round.total_s;
@@ -284,36 +302,44 @@ ZorvelRound DeleteThroughWindow(const std::string& root, const Scenario& scenari
 // Runs the scenario's rounds and prints its figures: true when every
 // deletion's result was right.
 bool RunScenario(const Scenario& scenario, bool sync,
-                 std::optional<Clock::time_point>& search_start, bool& armed) {
+                 std::optional<Clock::time_point>& search_start, double& search_start_cpu,
+                 bool& armed) {
   const std::vector<std::string> names = zorvel::bench::DistinctNames(kSeed, scenario.files);
   std::printf("\n%s: %s, %d rounds, %s\n", scenario.name, scenario.description, kRounds,
               sync ? "written out (syncfs) before each deletion" : "their data not written out");
   std::fflush(stdout);
 
   bool right = true;
-  std::vector<double> loop_s, total_s, rm_s;
+  std::vector<double> loop_s, total_s, rm_s, loop_cpu_s, rm_cpu_s;
   for (int round = 1; round <= kRounds; ++round) {
     const std::string suffix = std::string(scenario.name) + "-" + std::to_string(round);
     const std::string zorvel_root = work_folder + "/zorvel-" + suffix;
     MakeScenarioTree(zorvel_root, scenario, names, sync);
-    const ZorvelRound deleted = DeleteThroughWindow(zorvel_root, scenario, search_start, armed);
+    const ZorvelRound deleted =
+        DeleteThroughWindow(zorvel_root, scenario, search_start, search_start_cpu, armed);
     right = right && deleted.right;
     RemoveTree(zorvel_root);
     loop_s.push_back(deleted.loop_s);
+    loop_cpu_s.push_back(deleted.loop_cpu_s);
     total_s.push_back(deleted.total_s);
 
     const std::string rm_root = work_folder + "/rm-" + suffix;
     MakeScenarioTree(rm_root, scenario, names, sync);
+    const double rm_start_cpu = CpuSeconds(RUSAGE_CHILDREN);
     const Clock::time_point rm_start = Clock::now();
     const bool removed = RemoveTree(rm_root);
     const double rm_time = Seconds(rm_start, Clock::now());
+    const double rm_cpu = CpuSeconds(RUSAGE_CHILDREN) - rm_start_cpu;
     if (!removed || ::access(rm_root.c_str(), F_OK) == 0)
       Fail(2, "rm -r -f " + rm_root + " failed");
     rm_s.push_back(rm_time);
+    rm_cpu_s.push_back(rm_cpu);
 
-    std::printf("%s round %d: loop %.3f s   total %.3f s   rm %.3f s   loop/rm %.2f\n",
-                scenario.name, round, deleted.loop_s, deleted.total_s, rm_time,
-                deleted.loop_s / rm_time);
+    std::printf(
+        "%s round %d: loop %.3f s   total %.3f s   rm %.3f s   loop/rm %.2f   CPU: loop %.3f s   "
+        "rm %.3f s   loop/rm %.2f\n",
+        scenario.name, round, deleted.loop_s, deleted.total_s, rm_time, deleted.loop_s / rm_time,
+        deleted.loop_cpu_s, rm_cpu, deleted.loop_cpu_s / rm_cpu);
     std::fflush(stdout);
   }
 
@@ -321,6 +347,8 @@ bool RunScenario(const Scenario& scenario, bool sync,
   const double total = Median(total_s);
   const double rm = Median(rm_s);
   const double ratio = loop / rm;
+  const double loop_cpu = Median(loop_cpu_s);
+  const double rm_cpu = Median(rm_cpu_s);
   const bool each = scenario.answer == zorvel::ui::kIdYes;
   std::printf("\n");
   std::printf("%-26s %s, all selected, %s\n", scenario.name, scenario.description,
@@ -332,8 +360,10 @@ bool RunScenario(const Scenario& scenario, bool sync,
   std::printf("rm -r -f FOLDER            %.3f s   (also removes the %s; median of %d)\n", rm,
               scenario.folders > 0 ? "folders" : "folder", kRounds);
   std::printf("data written out           %s\n", sync ? "yes (--sync)" : "no");
-  std::printf("ratio loop / rm            %.2f     goal <= %.0f   %s\n", ratio, scenario.ratio_goal,
+  std::printf("ratio loop / rm            %.2f     goal <= %g   %s\n", ratio, scenario.ratio_goal,
               Verdict(ratio <= scenario.ratio_goal));
+  std::printf("CPU time, loop / rm        %.3f s / %.3f s = %.2f   (user and system; medians)\n",
+              loop_cpu, rm_cpu, loop_cpu / rm_cpu);
   std::printf("result                     %s\n",
               !right ? "WRONG"
               : each ? "right (files gone, one question and one report a file, list empty)"
@@ -367,7 +397,7 @@ int main(int argc, char** argv) {
   const std::string flat_description = Grouped(files).toStdString() + " files in one folder";
   const Scenario flat_scenario{"flat", flat_description.c_str(), 0, files, zorvel::ui::kIdYes, 4.0};
   const Scenario tree_scenario{
-      "tree", "100,000 files in 1,000 folders of 100", 1000, 100000, zorvel::ui::kIdYesToAll, 3.0};
+      "tree", "100,000 files in 1,000 folders of 100", 1000, 100000, zorvel::ui::kIdYesToAll, 1.5};
 
   zorvel::ui::InitializeApplication(app);
   zorvel::ui::CreateForms();
@@ -382,15 +412,21 @@ int main(int argc, char** argv) {
 
   // The closing search clears the list first: the end of the deletion loop.
   std::optional<Clock::time_point> search_start;
+  double search_start_cpu = 0;
   bool armed = false;
   QObject::connect(zorvel::qt::Widget(Form1->ListBox1)->rows(),
                    &QAbstractItemModel::modelAboutToBeReset, [&] {
-                     if (armed && !search_start) search_start = Clock::now();
+                     if (armed && !search_start) {
+                       search_start = Clock::now();
+                       search_start_cpu = CpuSeconds(RUSAGE_SELF);
+                     }
                    });
 
   bool right = true;
-  if (!only_tree) right = RunScenario(flat_scenario, sync, search_start, armed) && right;
-  if (!only_flat) right = RunScenario(tree_scenario, sync, search_start, armed) && right;
+  if (!only_tree)
+    right = RunScenario(flat_scenario, sync, search_start, search_start_cpu, armed) && right;
+  if (!only_flat)
+    right = RunScenario(tree_scenario, sync, search_start, search_start_cpu, armed) && right;
 
   RemoveTree(work_folder);
   zorvel::ui::DestroyForms();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/path_syntax.h"
 
@@ -35,6 +37,21 @@ SysResult OpenEntryFolder(const std::string& folder, const SearchedFolder* searc
     }
   }
   return OpenFolderForCalls(folder, out);
+}
+
+// The components of `below`, a path relative to a folder; "" and "." left
+// out (a ".." stays, for the opening to refuse).
+std::vector<std::string> ComponentsOf(std::string_view below) {
+  const std::string_view separators = NativePathSyntax().separators;
+  std::vector<std::string> components;
+  for (std::size_t pos = 0; pos < below.size();) {
+    std::size_t end = below.find_first_of(separators, pos);
+    if (end == std::string_view::npos) end = below.size();
+    const std::string_view component = below.substr(pos, end - pos);
+    pos = end + 1;
+    if (!component.empty() && component != ".") components.emplace_back(component);
+  }
+  return components;
 }
 
 // Whether `name` in `folder` is, right now, the file `id`.
@@ -86,8 +103,138 @@ SysResult MoveToShortName(NativeHandle folder, const std::string& name, const ch
 
 }  // namespace
 
+DeletionFolders::DeletionFolders() = default;
+DeletionFolders::~DeletionFolders() = default;
+
+void DeletionFolders::Close() {
+  below_.clear();
+  searched_.reset();
+  searched_path_.clear();
+  searched_id_ = FileId{};
+  folder_.clear();
+  unlisted_.reset();
+}
+
+bool DeletionFolders::StillNamed() const {
+  NativeHandle parent = searched_.get();
+  for (const Level& level : below_) {
+    bool is_folder = false;
+    FileId now;
+    if (!LookUp(parent, level.name.c_str(), &is_folder, &now).ok() || !is_folder ||
+        !(now == level.id)) {
+      return false;
+    }
+    parent = level.handle.get();
+  }
+  return true;
+}
+
+SysResult DeletionFolders::Open(const std::string& folder, const SearchedFolder* searched,
+                                NativeHandle* handle, FileId* id, bool* replaced, bool check_held) {
+  *replaced = false;
+  if (!kHeldFolderStaysItself) check_held = true;
+  std::string below;
+  bool held = searched != nullptr && searched->known && !searched->path.empty();
+  if (held) {
+    const std::string prefix = NativePathSyntax().WithTrailingSeparator(searched->path);
+    const std::string folder_slash = NativePathSyntax().WithTrailingSeparator(folder);
+    held = folder_slash.starts_with(prefix);
+    if (held) below = folder_slash.substr(prefix.size());
+  }
+  if (!held) {
+    unlisted_.reset();
+    if (SysResult opened = OpenEntryFolder(folder, searched, &unlisted_, replaced);
+        !opened.ok() || *replaced) {
+      return opened;
+    }
+    *id = FileId{};
+    IdentityOf(unlisted_.get(), id);
+    *handle = unlisted_.get();
+    return SysResult::Ok();
+  }
+
+  if (!searched_.valid() || searched_path_ != searched->path || !(searched_id_ == searched->id)) {
+    Close();
+    UniqueHandle root;
+    if (SysResult opened = OpenFolderForCalls(searched->path, &root); !opened.ok()) return opened;
+    FileId now;
+    if (SysResult identified = IdentityOf(root.get(), &now); !identified.ok()) return identified;
+    if (!(now == searched->id)) {
+      *replaced = true;
+      return SysResult::Ok();
+    }
+    searched_ = std::move(root);
+    searched_path_ = searched->path;
+    searched_id_ = now;
+  } else if (check_held || folder_ != folder) {
+    // The text must still name the folder held: held open, that folder
+    // keeps its identity to itself, so an equal identity is that folder.
+    FileId now;
+    if (SysResult identified = IdentityOfFolderAt(searched->path, &now); !identified.ok()) {
+      Close();
+      return identified;
+    }
+    if (!(now == searched_id_)) {
+      Close();
+      *replaced = true;
+      return SysResult::Ok();
+    }
+  }
+
+  // Between two files of the folder held, no question asked, the folder is
+  // used as it was checked for the first of them, even if meanwhile it was
+  // moved away and another folder, or a link, took its name: it is still the
+  // folder the entries were listed in, reached from the listed searched
+  // folder without following a link, and the file acted on is still checked
+  // to be the one named there. A link put in its place cannot redirect the
+  // deletion, and the folder moved away holds only what its owner put in it.
+  // After a question, the user answered about what the path showed: every
+  // name on the way must then still hold the folder opened under it, or the
+  // folders are opened again from the names as they are now (where a link
+  // is refused).
+  if (folder_ == folder && (!check_held || StillNamed())) {
+    *handle = below_.empty() ? searched_.get() : below_.back().handle.get();
+    *id = below_.empty() ? searched_id_ : below_.back().id;
+    return SysResult::Ok();
+  }
+  below_.clear();
+  folder_.clear();
+  std::vector<std::string> names = ComponentsOf(below);
+  if (names.size() > kMostHeldLevels) {
+    // So deep a folder is opened afresh at every use, not to hold a
+    // descriptor a level.
+    unlisted_.reset();
+    if (SysResult opened = OpenFolderBelow(searched_.get(), below, &unlisted_); !opened.ok())
+      return opened;
+    *id = FileId{};
+    IdentityOf(unlisted_.get(), id);
+    *handle = unlisted_.get();
+    return SysResult::Ok();
+  }
+  NativeHandle parent = searched_.get();
+  for (std::string& name : names) {
+    Level level{std::move(name), UniqueHandle(), FileId{}};
+    if (SysResult opened = OpenFolderBelow(parent, level.name, &level.handle); !opened.ok()) {
+      below_.clear();
+      return opened;
+    }
+    if (SysResult identified = IdentityOf(level.handle.get(), &level.id); !identified.ok()) {
+      below_.clear();
+      return identified;
+    }
+    below_.push_back(std::move(level));
+    parent = below_.back().handle.get();
+  }
+  folder_ = folder;
+  *handle = below_.empty() ? searched_.get() : below_.back().handle.get();
+  *id = below_.empty() ? searched_id_ : below_.back().id;
+  return SysResult::Ok();
+}
+
 void DeleteListedPath(std::string_view path, DeletionPrompt& prompt, const DeletionHooks& hooks,
-                      const SearchedFolder* searched) {
+                      const SearchedFolder* searched, DeletionFolders* folders) {
+  DeletionFolders own;
+  DeletionFolders& open = folders != nullptr ? *folders : own;
   std::string folder_path;
   std::string name;
   const bool splits = SplitEntryPath(NativePathSyntax(), path, &folder_path, &name);
@@ -96,12 +243,15 @@ void DeleteListedPath(std::string_view path, DeletionPrompt& prompt, const Delet
   // asked: another put in its place before the answer is never deleted.
   FileId asked_about;
   bool asked_known = false;
-  if (splits && CheckPathForCalls(path).ok()) {
-    UniqueHandle folder;
+  const bool asks = !prompt.AnswersWithoutAsking();
+  if (asks && splits && CheckPathForCalls(path).ok()) {
+    NativeHandle folder = kNoHandle;
+    FileId folder_id;
     bool replaced = false;
     bool is_folder = false;
-    asked_known = OpenEntryFolder(folder_path, searched, &folder, &replaced).ok() && !replaced &&
-                  LookUp(folder.get(), name.c_str(), &is_folder, &asked_about).ok() && !is_folder;
+    asked_known = open.Open(folder_path, searched, &folder, &folder_id, &replaced).ok() &&
+                  !replaced && LookUp(folder, name.c_str(), &is_folder, &asked_about).ok() &&
+                  !is_folder;
   }
 
   if (!prompt.Confirm(path)) return;
@@ -117,9 +267,13 @@ void DeleteListedPath(std::string_view path, DeletionPrompt& prompt, const Delet
     return;
   }
 
-  UniqueHandle folder;
+  // Checked again after an answer, which may have taken long: what the
+  // path names now is what is acted on.
+  NativeHandle folder = kNoHandle;
+  FileId folder_id;
   bool replaced = false;
-  if (SysResult opened = OpenEntryFolder(folder_path, searched, &folder, &replaced); !opened.ok()) {
+  if (SysResult opened = open.Open(folder_path, searched, &folder, &folder_id, &replaced, asks);
+      !opened.ok()) {
     opened.path = std::string(path);
     prompt.Failed(opened);
     return;
@@ -132,7 +286,7 @@ void DeleteListedPath(std::string_view path, DeletionPrompt& prompt, const Delet
   // The entry must still be a file: a folder put in its place is never moved.
   bool is_folder = false;
   FileId listed;
-  if (SysResult found = LookUp(folder.get(), name.c_str(), &is_folder, &listed); !found.ok()) {
+  if (SysResult found = LookUp(folder, name.c_str(), &is_folder, &listed); !found.ok()) {
     found.path = std::string(path);
     prompt.Failed(found);
     return;
@@ -146,46 +300,43 @@ void DeleteListedPath(std::string_view path, DeletionPrompt& prompt, const Delet
     return;
   }
 
-  // The folder's identity, for the removal of the folders the deletion
-  // empties: a folder put in its place afterwards is never taken for it.
-  FileId folder_id;
-  IdentityOf(folder.get(), &folder_id);
-
   for (const char c : kShortNames) {
     const char target[2] = {c, '\0'};
-    bool taken_by_folder = false;
-    FileId taken;
-    // A name held by anything, a folder included, is taken.
-    if (LookUp(folder.get(), target, &taken_by_folder, &taken).ok()) continue;
+    // The file's own name is taken, by the file itself.
+    if (name == target) continue;
 
-    if (hooks.before_rename) hooks.before_rename(folder.get(), target);
-    if (SysResult renamed = MoveToShortName(folder.get(), name, target, listed, hooks);
-        !renamed.ok()) {
-      // Taken since the test above: the next name is tried, nothing replaced.
+    if (hooks.before_rename) hooks.before_rename(folder, target);
+    if (SysResult renamed = MoveToShortName(folder, name, target, listed, hooks); !renamed.ok()) {
+      // A name held by anything, a folder included, is taken: the rename
+      // (and each of its fallbacks) refuses it, replacing nothing, and the
+      // next one is tried. The name is not tested before: the refusal is
+      // the answer, and it also covers a name taken after such a test.
       if (renamed.error == EEXIST) continue;
       renamed.path = std::string(path);
       prompt.Failed(renamed);
       return;
     }
-    if (hooks.after_rename) hooks.after_rename(folder.get(), target);
+    if (hooks.after_rename) hooks.after_rename(folder, target);
 
     // Delete what was renamed, and only that.
-    SysResult removed = RemoveFileThatIs(folder.get(), target, listed);
+    SysResult removed = RemoveFileThatIs(folder, target, listed);
     if (removed.ok()) {
+      // The identity the folder had when it was opened: the removal of the
+      // emptied folders never takes a folder put in its place for it.
       prompt.Deleted(folder_id);
       return;
     }
     removed.path = std::string(path);
     // Another file in its place: the confirmed one is no longer there, and
     // whatever holds the short name now is not the user's concern here.
-    if (!Holds(folder.get(), target, listed)) {
+    if (!Holds(folder, target, listed)) {
       prompt.Failed(removed);
       return;
     }
     // The file is given its former name back, never replacing a file that
     // took that name meanwhile.
-    if (hooks.before_restore) hooks.before_restore(folder.get(), target);
-    if (MoveToShortName(folder.get(), target, name.c_str(), listed, {}).ok()) {
+    if (hooks.before_restore) hooks.before_restore(folder, target);
+    if (MoveToShortName(folder, target, name.c_str(), listed, {}).ok()) {
       prompt.Failed(removed);
       return;
     }

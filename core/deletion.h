@@ -25,6 +25,11 @@ class DeletionPrompt {
   virtual ~DeletionPrompt() = default;
   // Asks whether `path` may be deleted: true only for Yes.
   virtual bool Confirm(std::string_view path) = 0;
+  // Whether the next Confirm answers Yes at once, asking no one (after "yes
+  // to all", say). The file is then not looked up for a question, and its
+  // folder's text is not checked again before a file of the folder used
+  // just before: no time passes in which to act on what a question showed.
+  virtual bool AnswersWithoutAsking() const { return false; }
   // The file is gone from its folder, whose identity is `folder`.
   virtual void Deleted(const FileId& folder) = 0;
   // A call failed and the file is under its own name: the rename failed, or
@@ -67,6 +72,69 @@ struct DeletionHooks {
   std::function<void(NativeHandle folder, std::string_view target)> after_reserve;
 };
 
+// The folders a run of deletions keeps open from one file to the next, so
+// that the files of one folder do not each open the folder chain again: the
+// searched folder, its identity checked against the listed one when it is
+// opened, and the folders from it down to the folder of the last file, each
+// opened without following a link, with its identity. The searched folder's
+// text is checked to name the listed folder again whenever another folder
+// is opened, and at every use after a question; after a question, each name
+// on the way down must also still hold the very folder held open, or the
+// chain is opened afresh from the names as they are now, as for a first
+// file. Between two files of one folder with no question, the folder held
+// is used as it was checked (deletion.cpp says why that is safe), where the
+// system's calls relative to it reach that folder whatever its name
+// (kHeldFolderStaysItself); elsewhere it is checked at every use.
+//
+// Only entries below a searched folder whose identity is known are served
+// from held folders, down to kMostHeldLevels below it; any other folder is
+// opened afresh on every use. Close them before the emptied folders are
+// removed: on some systems a folder held open is removed only once its last
+// handle closes. Not for use from two threads at once.
+class DeletionFolders {
+ public:
+  // The deepest folder held, in levels below the searched folder: one
+  // handle a level is held.
+  static constexpr std::size_t kMostHeldLevels = 256;
+
+  DeletionFolders();
+  ~DeletionFolders();
+  DeletionFolders(const DeletionFolders&) = delete;
+  DeletionFolders& operator=(const DeletionFolders&) = delete;
+
+  // Gives the folder `folder` of an entry found under `searched` (may be
+  // null): the searched folder as its text says, provided it is still the
+  // folder that was listed (a link the user typed is followed, as the search
+  // followed it), and the folders below it without following links. With
+  // `check_held` false, the folder of the last call is given as it is held
+  // (no question was asked since). On success stores a handle on it in
+  // `*handle`, valid until the next call or Close(), and its identity in
+  // `*id`. Sets `*replaced`, and opens nothing, when the searched folder's
+  // text now names another folder.
+  SysResult Open(const std::string& folder, const SearchedFolder* searched, NativeHandle* handle,
+                 FileId* id, bool* replaced, bool check_held = true);
+
+  // Closes every folder held. The next Open() starts afresh.
+  void Close();
+
+ private:
+  struct Level {
+    std::string name;
+    UniqueHandle handle;
+    FileId id;
+  };
+  // Whether each name from the searched folder down to the folder held
+  // still holds the folder held under it.
+  bool StillNamed() const;
+
+  std::string searched_path_;  // the searched folder's text, as the list has it
+  FileId searched_id_;
+  UniqueHandle searched_;
+  std::string folder_;        // the full path of the folder held, as the entries have it
+  std::vector<Level> below_;  // the folders from the searched one down to it
+  UniqueHandle unlisted_;     // a folder not held: outside, or too deep
+};
+
 // Runs the whole sequence for the entry `path`. Every outcome is reported
 // through `prompt`; a No ends it silently.
 //
@@ -90,8 +158,12 @@ struct DeletionHooks {
 // no hard links either, the short name is first reserved by creating it, and
 // the file is renamed over that reservation. Each step checks that the names
 // it acts on still hold the confirmed file or the reservation.
+//
+// `folders`, when given, holds the folders across the calls of a run (see
+// DeletionFolders); without it each call opens them itself.
 void DeleteListedPath(std::string_view path, DeletionPrompt& prompt,
-                      const DeletionHooks& hooks = {}, const SearchedFolder* searched = nullptr);
+                      const DeletionHooks& hooks = {}, const SearchedFolder* searched = nullptr,
+                      DeletionFolders* folders = nullptr);
 
 // A folder a deleted file was in: its full path and its identity when the
 // file was deleted.

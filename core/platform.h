@@ -412,4 +412,22 @@ SysResult CopyTimes(NativeHandle from, NativeHandle to);
 // The local time now as "YYYYMMDD-HHMMSS".
 std::string LocalTimeStamp();
 
+// Deletion runs.
+
+// The identity of the folder `path`, a final link followed as the kernel
+// follows it, whatever the length of the path; fails with ENOTDIR when it is
+// not a folder. Cheaper than opening it where the system allows.
+SysResult IdentityOfFolderAt(std::string_view path, FileId* id);
+
+// Whether a call relative to an open folder reaches that very folder even
+// after it was moved away and its name given to another: true on Linux. Not
+// so under Wine, whose calls relative to a folder handle go by the path the
+// folder had when it was opened; a folder held open is then checked before
+// every use.
+#ifdef _WIN32
+inline constexpr bool kHeldFolderStaysItself = false;
+#else
+inline constexpr bool kHeldFolderStaysItself = true;
+#endif
+
 }  // namespace zorvel

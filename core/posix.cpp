@@ -792,4 +792,21 @@ std::string LocalTimeStamp() {
   return text;
 }
 
+// Deletion runs.
+
+SysResult IdentityOfFolderAt(std::string_view path, FileId* id) {
+  const std::string text(path);
+  if (text.empty() || text.size() >= PATH_MAX || text.find('\0') != std::string::npos) {
+    UniqueHandle folder;
+    if (SysResult opened = OpenFolderForCalls(path, &folder); !opened.ok()) return opened;
+    return IdentityOf(folder.get(), id);
+  }
+  struct stat st {};
+  if (::stat(text.c_str(), &st) != 0) return SysResult::Failure(errno, "stat", text);
+  if (!S_ISDIR(st.st_mode)) return SysResult::Failure(ENOTDIR, "stat", text);
+  *id = FileId{static_cast<unsigned long long>(st.st_dev),
+               static_cast<unsigned long long>(st.st_ino)};
+  return SysResult::Ok();
+}
+
 }  // namespace zorvel

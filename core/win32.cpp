@@ -1330,4 +1330,12 @@ std::string LocalTimeStamp() {
   return text;
 }
 
+// Deletion runs.
+
+SysResult IdentityOfFolderAt(std::string_view path, FileId* id) {
+  UniqueHandle folder;
+  if (SysResult opened = OpenDirectory(path, &folder); !opened.ok()) return opened;
+  return IdentityOf(folder.get(), id);
+}
+
 }  // namespace zorvel

@@ -11,6 +11,10 @@
 #include "tests/support/fixture_tree.h"
 #include "tests/support/recording_prompt.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace zorvel {
 namespace {
 
@@ -265,6 +269,208 @@ TEST(EmptiedFolders, AFolderPutInThePlaceOfTheEmptiedOneIsLeftAlone) {
       RemoveEmptiedFolders(searched, {{dir.Join("searched/x/y"), prompt.folders_deleted_from[0]}}),
       2u);
   EXPECT_EQ(test::ListNames(dir.Join("searched")), std::vector<std::string>{});
+}
+
+// The identity of the folder `path`.
+FileId FolderId(const std::string& path) {
+  FileId id;
+  UniqueHandle folder;
+  EXPECT_TRUE(OpenDirectory(path, &folder).ok()) << path;
+  EXPECT_TRUE(IdentityOf(folder.get(), &id).ok()) << path;
+  return id;
+}
+
+// Answers as told, after running `on_question` while the question is up.
+// With `quiet`, answers Yes without asking, as after "yes to all".
+struct QuestionHookPrompt : RecordingPrompt {
+  std::function<void()> on_question;
+  bool quiet = false;
+  bool AnswersWithoutAsking() const override { return quiet; }
+  bool Confirm(std::string_view path) override {
+    if (on_question) on_question();
+    return RecordingPrompt::Confirm(path);
+  }
+};
+
+TEST(DeletionRuns, ARunAcrossFoldersDeletesEachFileInItsOwnFolderAndEmptiesThemAll) {
+  // Back and forth between folders of different depths, the searched folder
+  // itself among them.
+  TempDir dir;
+  const std::vector<std::string> files = {"searched/a/1",   "searched/a/2", "searched/b/c/3",
+                                          "searched/b/c/4", "searched/5",   "searched/a/6"};
+  for (const std::string& file : files) WriteFile(dir.Join(file), file);
+  WriteFile(dir.Join("searched/a/kept"), "kept");
+  const std::vector<FileId> ids = {
+      FolderId(dir.Join("searched/a")),   FolderId(dir.Join("searched/a")),
+      FolderId(dir.Join("searched/b/c")), FolderId(dir.Join("searched/b/c")),
+      FolderId(dir.Join("searched")),     FolderId(dir.Join("searched/a"))};
+  const SearchedFolder searched = Listed(dir.Join("searched"));
+  DeletionFolders folders;
+  RecordingPrompt prompt;
+  std::vector<EmptiedFolder> emptied;
+  for (const std::string& file : files) {
+    DeleteListedPath(dir.Join(file), prompt, {}, &searched, &folders);
+    EXPECT_FALSE(Exists(dir.Join(file))) << file;
+    ASSERT_EQ(prompt.folders_deleted_from.size(), emptied.size() + 1) << file;
+    emptied.push_back({FolderOf(dir.Join(file)), prompt.folders_deleted_from.back()});
+  }
+  EXPECT_EQ(prompt.deleted, 6);
+  EXPECT_TRUE(prompt.failures.empty());
+  EXPECT_EQ(prompt.folders_deleted_from, ids);
+  EXPECT_EQ(test::ListNames(dir.Join("searched/a")), std::vector<std::string>{"kept"});
+  // Once the run lets its folders go, every emptied one can be removed.
+  test::RemoveTree(dir.Join("searched/a/kept"));
+  folders.Close();
+  EXPECT_EQ(RemoveEmptiedFolders(searched, emptied), 3u);
+  EXPECT_EQ(test::ListNames(dir.Join("searched")), std::vector<std::string>{});
+}
+
+TEST(DeletionRuns, AFolderSwappedBetweenTwoFilesOfItNeverRedirectsTheDeletion) {
+  // Two files of "x/y" in one run; after the first, "x/y" or "x" is moved
+  // away and another folder (or a link to one) takes its name: before the
+  // second is asked about, while it is, or with no question asked (after
+  // "yes to all"). After a question, what the path names then is acted on:
+  // a real folder in its place as a first file would be, a link never, and
+  // the folder moved away is not touched. With no question, the folder held
+  // since the first file is used as it was checked: the listed file in it
+  // goes, and nothing the new name leads to.
+  enum class When { kBeforeTheQuestion, kDuringTheQuestion, kNoQuestion };
+  static const struct {
+    const char* swapped;  // below "searched"
+    bool by_link;
+    When when;
+    int error;       // the second file's failure; 0 when it is deleted
+    bool held_goes;  // deleted: the one in the folder moved away
+  } cases[] = {
+      {"x/y", false, When::kBeforeTheQuestion, 0, false},
+      {"x", false, When::kBeforeTheQuestion, 0, false},
+      {"x/y", false, When::kDuringTheQuestion, EEXIST, false},
+      {"x", false, When::kDuringTheQuestion, EEXIST, false},
+      {"x/y", false, When::kNoQuestion, 0, true},
+      {"x", false, When::kNoQuestion, 0, true},
+#ifndef _WIN32
+      {"x/y", true, When::kBeforeTheQuestion, ENOTDIR, false},
+      {"x", true, When::kBeforeTheQuestion, ENOTDIR, false},
+      {"x/y", true, When::kDuringTheQuestion, ENOTDIR, false},
+      {"x", true, When::kDuringTheQuestion, ENOTDIR, false},
+      {"x/y", true, When::kNoQuestion, 0, true},
+      {"x", true, When::kNoQuestion, 0, true},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.swapped) + (c.by_link ? ", by a link, " : ", by a folder, ") +
+                 std::to_string(static_cast<int>(c.when)));
+    TempDir dir;
+    WriteFile(dir.Join("searched/x/y/first"), "listed");
+    WriteFile(dir.Join("searched/x/y/second"), "listed");
+    const std::string other =
+        std::string(c.swapped) == "x" ? dir.Join("other/x") : dir.Join("other/x/y");
+    WriteFile(dir.Join("other/x/y/second"), "other");
+    const SearchedFolder searched = Listed(dir.Join("searched"));
+    DeletionFolders folders;
+    QuestionHookPrompt prompt;
+    DeleteListedPath(dir.Join("searched/x/y/first"), prompt, {}, &searched, &folders);
+    ASSERT_EQ(prompt.deleted, 1);
+
+    const std::string place = dir.Join(std::string("searched/") + c.swapped);
+    auto swap = [&] {
+      test::MovePath(place, dir.Join("moved-away"));
+#ifndef _WIN32
+      if (c.by_link) {
+        ASSERT_EQ(::symlink(other.c_str(), place.c_str()), 0);
+        return;
+      }
+#endif
+      test::MovePath(other, place);
+    };
+    if (c.when == When::kDuringTheQuestion) {
+      prompt.on_question = swap;
+    } else {
+      swap();
+    }
+    prompt.quiet = c.when == When::kNoQuestion;
+    DeleteListedPath(dir.Join("searched/x/y/second"), prompt, {}, &searched, &folders);
+    const std::string moved_second = std::string(c.swapped) == "x" ? dir.Join("moved-away/y/second")
+                                                                   : dir.Join("moved-away/second");
+    // Where a held folder may follow its former name (Wine), it is checked
+    // at every use, as after a question.
+    const bool held_goes = c.held_goes && kHeldFolderStaysItself;
+    if (c.error != 0) {
+      EXPECT_EQ(prompt.deleted, 1);
+      ASSERT_EQ(prompt.failures.size(), 1u);
+      EXPECT_EQ(prompt.failures[0].error, c.error);
+    } else {
+      EXPECT_EQ(prompt.deleted, 2);
+      EXPECT_TRUE(prompt.failures.empty());
+    }
+    EXPECT_EQ(test::Contents(moved_second), held_goes ? "<missing>" : "listed");
+    const bool now_named_goes = c.error == 0 && !held_goes;
+    EXPECT_EQ(test::Contents(dir.Join("searched/x/y/second")),
+              now_named_goes ? "<missing>" : "other");
+    EXPECT_EQ(test::ListNames(FolderOf(moved_second)),
+              held_goes ? std::vector<std::string>{} : std::vector<std::string>{"second"});
+  }
+}
+
+TEST(DeletionRuns, TheSearchedFolderSwappedMidRunStopsEveryFolderOpenedAfterItUntilItIsBack) {
+  // After the first file the searched folder is moved away and another (or
+  // a link to another) takes its name: no file of the other tree is touched,
+  // nor, after a question, any file of the listed one. With no question
+  // asked, the rest of the folder held goes from that folder, as it was
+  // checked; another folder is refused all the same. Moved back, the run
+  // goes on.
+  for (const bool by_link : {false,
+#ifndef _WIN32
+                             true
+#endif
+       }) {
+    for (const bool quiet : {false, true}) {
+      SCOPED_TRACE(std::string(by_link ? "a link" : "another folder") +
+                   (quiet ? ", no question" : ", asked"));
+      TempDir dir;
+      for (const char* file : {"a/1", "a/2", "b/3"}) {
+        WriteFile(dir.Join(std::string("searched/") + file), "listed");
+        WriteFile(dir.Join(std::string("other/") + file), "other");
+      }
+      const SearchedFolder searched = Listed(dir.Join("searched"));
+      DeletionFolders folders;
+      QuestionHookPrompt prompt;
+      DeleteListedPath(dir.Join("searched/a/1"), prompt, {}, &searched, &folders);
+      ASSERT_EQ(prompt.deleted, 1);
+
+      test::MovePath(dir.Join("searched"), dir.Join("moved-away"));
+#ifndef _WIN32
+      if (by_link) {
+        ASSERT_EQ(::symlink(dir.Join("other").c_str(), dir.Join("searched").c_str()), 0);
+      }
+#endif
+      if (!by_link) test::MovePath(dir.Join("other"), dir.Join("searched"));
+      prompt.quiet = quiet;
+      const bool held_used = quiet && kHeldFolderStaysItself;
+      for (const char* file : {"a/2", "b/3"})
+        DeleteListedPath(dir.Join(std::string("searched/") + file), prompt, {}, &searched,
+                         &folders);
+      EXPECT_EQ(prompt.replaced, held_used ? 1 : 2);
+      EXPECT_EQ(prompt.deleted, held_used ? 2 : 1);
+      EXPECT_TRUE(prompt.failures.empty());
+      for (const char* file : {"a/1", "a/2", "b/3"})
+        EXPECT_EQ(test::Contents(dir.Join(std::string("searched/") + file)), "other") << file;
+      EXPECT_EQ(test::Contents(dir.Join("moved-away/a/2")), held_used ? "<missing>" : "listed");
+      EXPECT_EQ(test::Contents(dir.Join("moved-away/b/3")), "listed");
+
+      // The listed folder back under its name: the same run deletes again.
+      test::RemoveTree(dir.Join("searched"));
+      test::MovePath(dir.Join("moved-away"), dir.Join("searched"));
+      for (const char* file : {"a/2", "b/3"}) {
+        const std::string path = dir.Join(std::string("searched/") + file);
+        if (Exists(path)) DeleteListedPath(path, prompt, {}, &searched, &folders);
+      }
+      EXPECT_EQ(prompt.deleted, 3);
+      EXPECT_TRUE(prompt.failures.empty());
+      EXPECT_FALSE(Exists(dir.Join("searched/a/2")));
+      EXPECT_FALSE(Exists(dir.Join("searched/b/3")));
+    }
+  }
 }
 
 }  // namespace

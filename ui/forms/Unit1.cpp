@@ -427,6 +427,7 @@ void TForm1::Button5Click() {
       ~EndRun() { *run = nullptr; }
     } end_run{&run_};
     DeleteListedFile(ListBox1->FirstSelected());
+    single.open_folders().Close();
     if (Form2->CheckBox1->Checked())
       RemoveEmptiedFolders(searched_, single.folders_of_deleted_files());
     return;
@@ -468,6 +469,8 @@ void TForm1::Button5Click() {
       }
       if (run.stop_requested() || YieldAndTakeCancel()) break;
     }
+    // A folder held open may stay until its handle closes.
+    run.open_folders().Close();
     if (Form2->CheckBox1->Checked())
       folders_removed = RemoveEmptiedFolders(searched_, run.folders_of_deleted_files());
   }
@@ -489,7 +492,7 @@ void TForm1::DeleteListedFile(int index) {
   DeletionRun single(false);
   DeletionRun& run = run_ != nullptr ? *run_ : single;
   run.Begin(path);
-  DeleteListedPath(path, run, {}, &searched_);
+  DeleteListedPath(path, run, {}, &searched_, &run.open_folders());
 }
 
 void TForm1::SetAllSelected(bool selected) {

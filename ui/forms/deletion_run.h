@@ -25,6 +25,7 @@ class DeletionRun : public DeletionPrompt {
   void Begin(std::string_view path) { path_ = path; }
 
   bool Confirm(std::string_view path) override;
+  bool AnswersWithoutAsking() const override { return yes_to_all_; }
   void Deleted(const FileId& folder) override;
   void Failed(const SysResult& failure) override;
   void FailedUnderShortName(const SysResult& failure, std::string_view short_path) override;
@@ -36,6 +37,9 @@ class DeletionRun : public DeletionPrompt {
   bool yes_to_all() const { return yes_to_all_; }
   // The folders of the files deleted, each once, in list order.
   const std::vector<EmptiedFolder>& folders_of_deleted_files() const { return emptied_; }
+  // The folders the run keeps open from one file to the next; closed before
+  // the emptied folders are removed.
+  DeletionFolders& open_folders() { return open_folders_; }
 
   // The most failures the summary's details list; the rest are counted.
   static constexpr std::size_t kFailuresShown = 1000;
@@ -61,6 +65,7 @@ class DeletionRun : public DeletionPrompt {
   std::string path_;
   std::vector<EmptiedFolder> emptied_;
   std::vector<std::string> failures_;
+  DeletionFolders open_folders_;
 };
 
 }  // namespace zorvel::ui
