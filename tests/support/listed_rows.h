@@ -14,7 +14,9 @@ class ListedRows : public vcl::TFileListSource {
  public:
   std::vector<std::string> rows;
   int RowCount() const override { return static_cast<int>(rows.size()); }
-  std::string_view RowText(int row) const override { return rows[static_cast<std::size_t>(row)]; }
+  EntryView RowText(int row) const override {
+    return std::string_view(rows[static_cast<std::size_t>(row)]);
+  }
 };
 
 }  // namespace zorvel::test

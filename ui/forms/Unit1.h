@@ -100,9 +100,11 @@ class TForm1 : public vcl::TForm {
   // `steps`: the loop's steps since its last call (see Yield()).
   bool YieldAndTakeCancel(vcl::TSelectionPass* pass = nullptr, int steps = 1);
 
-  // The file list's entries, as the platform layer names the files.
+  // The file list's entries, as the platform layer names the files. An
+  // entry's text is in two parts; `const std::string path(EntryText(row));`
+  // copies it whole.
   FileListStore& Entries() { return *entries_; }
-  std::string_view EntryText(int row) const { return entries_->RowText(row); }
+  EntryView EntryText(int row) const { return entries_->RowText(row); }
 
  private:
   // Writes the settings from the controls into the settings file; throws
