@@ -95,7 +95,7 @@ char* WriteLength(char* at, std::size_t value) {
 
 // Reads the record at `*at`, following a jump to the next block, and leaves
 // `*at` at its name's first byte. Returns the name's length.
-std::size_t ReadRecord(const char** at) {
+std::size_t ReadLongRecord(const char** at) {
   const char* p = *at;
   for (;;) {
     std::size_t value = 0;
@@ -112,6 +112,16 @@ std::size_t ReadRecord(const char** at) {
     }
     std::memcpy(&p, p, sizeof p);
   }
+}
+
+inline std::size_t ReadRecord(const char** at) {
+  // Most names are shorter than 127 bytes: one byte tells their length.
+  const auto first = static_cast<unsigned char>(**at);
+  if (first != 0 && first < 0x80) {
+    ++*at;
+    return first - 1u;
+  }
+  return ReadLongRecord(at);
 }
 
 std::unique_ptr<char[]> NewBlock(std::size_t capacity) {
@@ -238,6 +248,8 @@ void EntryStore::Add(std::string_view path) {
   if (!same_folder) {
     runs_.push_back(Run{KeepFolder(folder), static_cast<std::uint32_t>(folder.size()),
                         static_cast<std::uint32_t>(count_)});
+    // The last run read may have ended where it stood.
+    last_read_ = {};
   }
   const std::size_t length_bytes = LengthBytes(name.size() + 1);
   char* record = PlaceRecord(length_bytes + name.size());
@@ -271,7 +283,9 @@ EntryView EntryStore::View(std::size_t id) const {
   if (last_read_.id != SIZE_MAX && last_read_.id + 1 == id) {
     at = last_read_.next;
     run = last_read_.run;
-    while (run + 1 < runs_.size() && runs_[run + 1].first <= id) ++run;
+    if (id >= last_read_.run_end) {
+      while (run + 1 < runs_.size() && runs_[run + 1].first <= id) ++run;
+    }
   } else {
     at = marks_[id / kMarkEvery];
     for (std::size_t skip = id % kMarkEvery; skip > 0; --skip) {
@@ -280,11 +294,16 @@ EntryView EntryStore::View(std::size_t id) const {
     }
     run = RunOf(id);
   }
+  if (run != last_read_.run || last_read_.id == SIZE_MAX) {
+    const Run& folder = runs_[run];
+    last_read_.run = run;
+    last_read_.run_end = run + 1 < runs_.size() ? runs_[run + 1].first : SIZE_MAX;
+    last_read_.folder = std::string_view(folder.folder, folder.folder_length);
+  }
   const std::size_t length = ReadRecord(&at);
-  last_read_ = LastRead{id, at + length, run};
-  const Run& folder = runs_[run];
-  return EntryView(std::string_view(folder.folder, folder.folder_length),
-                   std::string_view(at, length));
+  last_read_.id = id;
+  last_read_.next = at + length;
+  return EntryView(last_read_.folder, std::string_view(at, length));
 }
 
 void EntryStore::Merge(std::vector<std::uint32_t>* insert_before) {

@@ -118,6 +118,8 @@ class EntryStore {
     std::size_t id = SIZE_MAX;
     const char* next = nullptr;
     std::size_t run = 0;
+    std::size_t run_end = 0;  // the first entry of the next run
+    std::string_view folder;  // the run's folder
   };
 
   // The entry added `id`-th (0-based).

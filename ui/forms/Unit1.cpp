@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdint>
-#include <cstring>
 
 #include "core/deletion.h"
 #include "core/extension_list.h"
@@ -64,29 +62,6 @@ class SearchSink : public WalkSink {
  private:
   TForm1* form_;
 };
-
-bool IsAscii(std::string_view text) {
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, 8);
-    if ((word & 0x8080808080808080u) != 0) return false;
-  }
-  for (; i < text.size(); ++i) {
-    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
-  }
-  return true;
-}
-
-// The long-name rule's length of an entry: AnsiLength() of its whole text.
-// Plain ASCII is as long in every code page, and is counted in its parts;
-// any other text is measured whole, copied into `scratch`.
-std::size_t RuleLength(const EntryView& entry, std::string* scratch) {
-  if (IsAscii(entry.folder) && IsAscii(entry.name)) return entry.size();
-  scratch->clear();
-  entry.AppendTo(scratch);
-  return AnsiLength(*scratch);
-}
 
 // Runs a selection pass over every row of the file list, in runs of rows
 // between two yields: `run(first, end)` marks rows first..end-1 in `pass`.
@@ -488,10 +463,10 @@ void TForm1::Button4Click() {
     const std::int32_t threshold = StrToInt(Form2->Edit1->Text());
     const std::size_t least =
         threshold <= 0 ? 0 : static_cast<std::size_t>(static_cast<std::uint32_t>(threshold));
-    std::string scratch;
     PassOverRows(this, &pass, [&](int first, int end) {
       for (int index = first; index < end; ++index) {
-        if (RuleLength(EntryText(index), &scratch) >= least) pass.Add(index);
+        const EntryView entry = EntryText(index);
+        if (AnsiLength(entry.folder, entry.name) >= least) pass.Add(index);
       }
     });
   }
@@ -526,10 +501,9 @@ void TForm1::SelectByExtensions(vcl::TListBox* list) {
   const ExtensionMatcher matcher(ExtensionItems(list));
   vcl::TSelectionPass pass(ListBox1, true);
   PassOverRows(this, &pass, [&](int first, int end) {
-    // The entries may lie scattered in memory: their ends are fetched
-    // together rather than waited for one after the other. A folder part
-    // ends with a separator, so the extension lies in the name part.
-    for (int index = first; index < end; ++index) matcher.Prefetch(EntryText(index).name);
+    // A folder part ends with a separator: the extension lies in the name
+    // part. The names lie one after the other in the order the walk found
+    // them, which is the rows' order but where folders differ only in case.
     for (int index = first; index < end; ++index) {
       if (matcher.MatchesEntry(EntryText(index).name)) pass.Add(index);
     }
