@@ -20,7 +20,9 @@ class Rows : public zorvel::ui::FileRowsModel {
   int rowCount(const QModelIndex& parent = QModelIndex()) const override {
     return parent.isValid() ? 0 : static_cast<int>(rows.size());
   }
-  std::string_view EntryText(int row) const override { return rows[static_cast<std::size_t>(row)]; }
+  zorvel::EntryView EntryText(int row) const override {
+    return std::string_view(rows[static_cast<std::size_t>(row)]);
+  }
   std::string_view LongestEntry() const override {
     return *std::max_element(rows.begin(), rows.end(),
                              [](const auto& a, const auto& b) { return a.size() < b.size(); });

@@ -52,7 +52,7 @@ constexpr double kRatioGoal = 0.8;
 constexpr double kPeakGoalMb = 300.0;
 constexpr int kPeakGoalFiles = 1000000;
 // Beyond the empty window, per entry listed.
-constexpr double kBytesPerEntryGoal = 100.0;
+constexpr double kBytesPerEntryGoal = 40.0;
 // The longest time the window goes without processing its events (a cancel
 // waits that long), and the time from the click to the first rows listed.
 constexpr double kStallGoalMs = 100.0;
@@ -219,7 +219,7 @@ int main(int argc, char** argv) {
     std::printf("WRONG: %ld neighbouring pairs out of order\n", unsorted);
     right = false;
   }
-  if (count > 0 && Form1->EntryText(0).substr(0, tree.size() + 1) != tree + "/") {
+  if (count > 0 && Form1->EntryText(0).str().substr(0, tree.size() + 1) != tree + "/") {
     std::printf("WRONG: the first entry is not under the tree\n");
     right = false;
   }

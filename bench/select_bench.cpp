@@ -159,8 +159,10 @@ std::string WritePaths(const zorvel::ui::FileListBox* list) {
   paths_file = name;
   FILE* out = ::fdopen(fd, "w");
   if (out == nullptr) Fail(2, "fdopen " + name + ": " + std::strerror(errno));
+  std::string path;
   for (int row = 0; row < list->Count(); ++row) {
-    const std::string_view path = list->EntryText(row);
+    path.clear();
+    list->EntryText(row).AppendTo(&path);
     std::fwrite(path.data(), 1, path.size(), out);
     std::fputc('\n', out);
   }
@@ -345,8 +347,10 @@ int main(int argc, char** argv) {
              0,
              {},
              0};
+  std::string path;
   for (int row = 0; row < count; ++row) {
-    const std::string_view path = list->EntryText(row);
+    path.clear();
+    list->EntryText(row).AppendTo(&path);
     if (path.size() >= kLongPath) {
       long_names.expected[static_cast<std::size_t>(row)] = 1;
       ++long_names.expected_count;

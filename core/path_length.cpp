@@ -68,6 +68,13 @@ std::size_t PathLength(std::string_view path, LengthUnit unit) {
   return unit == LengthUnit::kChars ? Utf16Length(path) : AnsiLength(path);
 }
 
+std::size_t PathLength(std::string_view folder, std::string_view name, LengthUnit unit) {
+  // The folder part ends with a separator, an ASCII byte, so neither part
+  // splits a character: the lengths add up.
+  return unit == LengthUnit::kChars ? Utf16Length(folder) + Utf16Length(name)
+                                    : AnsiLength(folder, name);
+}
+
 std::string_view LengthUnitName(LengthUnit unit) {
   return unit == LengthUnit::kChars ? "chars" : "bytes";
 }

@@ -19,6 +19,9 @@ std::size_t Utf16Length(std::string_view text);
 
 // `path`'s length in `unit`: AnsiLength() for bytes, Utf16Length() for chars.
 std::size_t PathLength(std::string_view path, LengthUnit unit);
+// The length of the path whose text is `folder` then `name` (an entry of the
+// file list, kept in two parts), without joining them.
+std::size_t PathLength(std::string_view folder, std::string_view name, LengthUnit unit);
 
 // The unit's name in the settings file and on the command line: "bytes" or
 // "chars". ParseLengthUnit() takes either, ignoring ASCII case, and gives

@@ -90,6 +90,16 @@ std::string FromAnsiCodePage(std::string_view text);
 inline std::size_t AnsiLength(std::string_view path) { return path.size(); }
 #endif
 
+// The file list's entries in two parts: AnsiLength() of `folder` followed by
+// `name`, without putting them together where it can be helped.
+#ifdef _WIN32
+std::size_t AnsiLength(std::string_view folder, std::string_view name);
+#else
+inline std::size_t AnsiLength(std::string_view folder, std::string_view name) {
+  return folder.size() + name.size();
+}
+#endif
+
 // Whether the system can be given the full path `path` at all: on Windows a
 // path of kWindowsPathUnitLimit UTF-16 units or more (or not UTF-8) is refused
 // before any call, since the system would act on a shorter one. Always ok

@@ -613,6 +613,19 @@ std::size_t AnsiLength(std::string_view path) {
   return bytes > 0 ? static_cast<std::size_t>(bytes) : path.size();
 }
 
+std::size_t AnsiLength(std::string_view folder, std::string_view name) {
+  const auto ascii = [](std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  if (ascii(folder) && ascii(name)) return folder.size() + name.size();
+  // Measured whole: the parts may split a text that is not UTF-8 anywhere.
+  std::string whole;
+  whole.reserve(folder.size() + name.size());
+  whole.append(folder).append(name);
+  return AnsiLength(whole);
+}
+
 SysResult CheckPathForCalls(std::string_view path) {
   std::wstring long_path;
   return LongPathOf(path, &long_path);

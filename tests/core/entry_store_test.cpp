@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -38,6 +40,123 @@ TEST(EntryOrder, FoldsAsciiLettersAndBreaksTiesByBytes) {
     EXPECT_EQ(-((got > 0) - (got < 0)),
               (CompareEntries(c.b, c.a) > 0) - (CompareEntries(c.b, c.a) < 0));
   }
+}
+
+TEST(EntryOrder, TextsInTwoPartsOrderAsTheirWholeTexts) {
+  // Every split of each text: where the parts end never changes the order.
+  static const struct {
+    const char* a;
+    const char* b;
+  } cases[] = {
+      {"/x/a.txt", "/x/B.txt"},
+      {"/x/B.txt", "/x/b.txt"},
+      {"/x/b.txt", "/x/b.txt"},
+      {"/x/ab", "/x/a_b"},
+      {"/x/a", "/x/a/b"},
+      {"/X/a", "/x/A"},  // folded equal: the first differing byte decides
+      {"/x/a-b/c", "/x/a/c"},
+      {"/long/common/prefix/of/many/bytes/Z", "/long/common/prefix/of/many/bytes/a"},
+      {"/x/\xE3\x81\x82", "/x/z"},
+      {"", "/"},
+  };
+  for (const auto& c : cases) {
+    const std::string_view a = c.a;
+    const std::string_view b = c.b;
+    const int whole = CompareEntries(a, b);
+    for (std::size_t i = 0; i <= a.size(); ++i) {
+      for (std::size_t j = 0; j <= b.size(); ++j) {
+        const int got = CompareEntries(EntryView(a.substr(0, i), a.substr(i)),
+                                       EntryView(b.substr(0, j), b.substr(j)));
+        ASSERT_EQ((got > 0) - (got < 0), (whole > 0) - (whole < 0))
+            << a << " split at " << i << " vs " << b << " split at " << j;
+      }
+    }
+  }
+}
+
+TEST(EntryView, CopiesTheWholeTextOrItsStart) {
+  const EntryView text("/d/", "name");
+  EXPECT_EQ(text.size(), 7u);
+  EXPECT_EQ(std::string(text), "/d/name");
+  EXPECT_EQ(text.str(), "/d/name");
+  EXPECT_TRUE(text == "/d/name");
+  EXPECT_FALSE(text == "/d/nam");
+  EXPECT_FALSE(text == "/e/name");
+  EXPECT_EQ(text[2], '/');
+  EXPECT_EQ(text[3], 'n');
+  for (const std::size_t bytes : {0, 2, 3, 5, 7, 100}) {
+    std::string head = "<";
+    text.AppendPrefixTo(&head, bytes);
+    EXPECT_EQ(head, "<" + std::string("/d/name").substr(0, bytes)) << bytes;
+  }
+}
+
+TEST(EntryStore, SplitsEachPathAfterItsLastSeparator) {
+  EntryStore store;
+  for (const char* path : {"/d/a", "/d/", "name", "/d/e/b", "/d/z"}) store.Add(path);
+  store.Merge();
+  ASSERT_EQ(store.size(), 5u);
+  static const struct {
+    const char* folder;
+    const char* name;
+  } rows[] = {{"/d/", ""}, {"/d/", "a"}, {"/d/e/", "b"}, {"/d/", "z"}, {"", "name"}};
+  for (std::size_t row = 0; row < store.size(); ++row) {
+    EXPECT_EQ(store.at(row).folder, rows[row].folder) << row;
+    EXPECT_EQ(store.at(row).name, rows[row].name) << row;
+  }
+}
+
+TEST(EntryStore, ReadsEveryRowInAnyOrderAcrossBlocks) {
+  // Names of every length class of the records (one and two length bytes),
+  // folders that change and come back (a subfolder's files between its
+  // parent's), a folder longer than a folder block, and more bytes than
+  // several blocks hold.
+  EntryStore store;
+  std::vector<std::string> all;
+  const std::string deep = "/" + std::string(100000, 'f') + "/";
+  for (int i = 0; i < 300000; ++i) {
+    std::string path = i % 10000 == 9999 ? deep : i % 7 == 3 ? "/top/sub/" : "/top/";
+    char number[16];
+    std::snprintf(number, sizeof number, "%07d", i);
+    path.append(number);
+    path.append(static_cast<std::size_t>(i % 5 == 0 ? 150 : i % 40), 'n');
+    store.Add(path);
+    all.push_back(path);
+    if (i % 70000 == 0) store.Merge();
+  }
+  store.Merge();
+  std::sort(all.begin(), all.end(),
+            [](const std::string& a, const std::string& b) { return CompareEntries(a, b) < 0; });
+  ASSERT_EQ(store.size(), all.size());
+  for (std::size_t row = 0; row < all.size(); ++row) ASSERT_EQ(store.at(row), all[row]) << row;
+  for (std::size_t row = all.size(); row-- > 0;) ASSERT_EQ(store.at(row), all[row]) << row;
+  std::uint64_t state = 99;
+  for (int n = 0; n < 20000; ++n) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    const std::size_t row = static_cast<std::size_t>(state >> 33) % all.size();
+    ASSERT_EQ(store.at(row), all[row]) << row;
+  }
+}
+
+TEST(EntryStore, BatchesInOrderAfterAnUnsortedOneGoAfterTheRows) {
+  EntryStore store;
+  store.Add("/d/a");
+  store.Add("/d/c");
+  store.Merge();
+  store.Add("/d/b");  // among the rows
+  std::vector<std::uint32_t> insert_before;
+  store.Merge(&insert_before);
+  EXPECT_EQ(insert_before, std::vector<std::uint32_t>{1});
+  store.Add("/d/d");
+  store.Add("/e/a");
+  store.Merge(&insert_before);
+  EXPECT_EQ(insert_before, (std::vector<std::uint32_t>{3, 3}));
+  store.Add("/d/c");  // equal to a row: after it
+  store.Add("/D/c");  // equal folded: before it, by its bytes
+  store.Merge(&insert_before);
+  EXPECT_EQ(insert_before, (std::vector<std::uint32_t>{2, 3}));
+  EXPECT_EQ(Rows(store),
+            (std::vector<std::string>{"/d/a", "/d/b", "/D/c", "/d/c", "/d/c", "/d/d", "/e/a"}));
 }
 
 TEST(EntryStore, PendingEntriesShowSortedAfterMerge) {

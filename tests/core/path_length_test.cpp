@@ -30,6 +30,9 @@ TEST(PathLength, CountsUtf16UnitsOfUtf8Text) {
 TEST(PathLength, TheUnitDecidesWhatIsCounted) {
   const std::string path = "/データ/写真.jpg";
   EXPECT_EQ(PathLength(path, LengthUnit::kChars), 11u);
+  for (const LengthUnit unit : {LengthUnit::kBytes, LengthUnit::kChars}) {
+    EXPECT_EQ(PathLength("/データ/", "写真.jpg", unit), PathLength(path, unit));
+  }
 #ifdef _WIN32
   // Code page 932: two bytes for each of the five Japanese characters.
   EXPECT_EQ(PathLength(path, LengthUnit::kBytes), 16u);

@@ -24,9 +24,7 @@ class StoreSource : public TFileListSource {
   explicit StoreSource(TFileListBox* list) : list_(list) { list_->SetSource(this); }
 
   int RowCount() const override { return static_cast<int>(store_.size()); }
-  std::string_view RowText(int row) const override {
-    return store_.at(static_cast<std::size_t>(row));
-  }
+  EntryView RowText(int row) const override { return store_.at(static_cast<std::size_t>(row)); }
 
   void Merge(std::initializer_list<const char*> entries) {
     for (const char* entry : entries) store_.Add(entry);

@@ -21,7 +21,10 @@ class SearchWhileRunningTest : public test::WindowsTest {
   // Calls `action` with each entry shown, each time the list shows rows.
   static void WhenListed(std::function<void(std::string_view)> action) {
     test::WhenRowsShown(Form1->ListBox1, [action] {
-      for (int i = 0; i < Form1->ListBox1->Count(); ++i) action(Form1->EntryText(i));
+      for (int i = 0; i < Form1->ListBox1->Count(); ++i) {
+        const std::string path(Form1->EntryText(i));
+        action(path);
+      }
     });
   }
   test::TempDir dir;

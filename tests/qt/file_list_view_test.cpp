@@ -26,7 +26,9 @@ class Rows : public FileRowsModel {
   int rowCount(const QModelIndex& parent = QModelIndex()) const override {
     return parent.isValid() ? 0 : static_cast<int>(rows.size());
   }
-  std::string_view EntryText(int row) const override { return rows[static_cast<std::size_t>(row)]; }
+  zorvel::EntryView EntryText(int row) const override {
+    return std::string_view(rows[static_cast<std::size_t>(row)]);
+  }
   std::string_view LongestEntry() const override { return rows.empty() ? "" : rows.back(); }
   void Append(std::vector<std::string> more) {
     beginInsertRows(QModelIndex(), rowCount(), rowCount() + static_cast<int>(more.size()) - 1);

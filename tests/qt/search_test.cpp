@@ -49,7 +49,8 @@ TEST_F(SearchTest, TheListScrollsToTheEndOfTheWidestEntry) {
     ASSERT_EQ(list->Count(), 3);
     const int reach = list->horizontalScrollBar()->maximum() + list->viewport()->width();
     for (int row = 0; row < list->Count(); ++row) {
-      const QString text = QString::fromLocal8Bit(list->EntryText(row));
+      const std::string path(list->EntryText(row));
+      const QString text = QString::fromLocal8Bit(path);
       const int width = list->fontMetrics().horizontalAdvance(text);
       EXPECT_GE(reach, width) << row;
       EXPECT_GE(list->visualRect(list->rows()->index(row)).width(), width) << row;

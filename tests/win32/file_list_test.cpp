@@ -312,12 +312,24 @@ TEST_F(FileListInputTest, ARowHandsOutTheStartOfItsEntryAsFarAsTheBufferHolds) {
                                   reinterpret_cast<LPARAM>(&item));
     return std::wstring(item.pszText, static_cast<std::size_t>(n));
   };
-  EXPECT_EQ(text(0, 300), win32::Wide(deep.substr(0, 299)));
-  EXPECT_EQ(text(1, 11), L"C:\\日本日本日本日");
-  EXPECT_EQ(text(1, 1000), win32::Wide(rows.rows[1]));
-  // Three units, then a pair of two: the next pair does not fit in 6.
-  EXPECT_EQ(text(2, 7), L"C:\\\U0001F4C1");
-  EXPECT_EQ(text(2, 8), L"C:\\\U0001F4C1\U0001F4C1");
+  // The same whole or in two parts: after the last separator, as the store
+  // splits, or anywhere else, even within a character.
+  enum Split { kWhole, kAfterLastSeparator, kHalfway };
+  for (const Split split : {kWhole, kAfterLastSeparator, kHalfway}) {
+    SCOPED_TRACE(static_cast<int>(split));
+    rows.splits.clear();
+    if (split != kWhole) {
+      for (const std::string& row : rows.rows) {
+        rows.splits.push_back(split == kHalfway ? row.size() / 2 : row.rfind('\\') + 1);
+      }
+    }
+    EXPECT_EQ(text(0, 300), win32::Wide(deep.substr(0, 299)));
+    EXPECT_EQ(text(1, 11), L"C:\\日本日本日本日");
+    EXPECT_EQ(text(1, 1000), win32::Wide(rows.rows[1]));
+    // Three units, then a pair of two: the next pair does not fit in 6.
+    EXPECT_EQ(text(2, 7), L"C:\\\U0001F4C1");
+    EXPECT_EQ(text(2, 8), L"C:\\\U0001F4C1\U0001F4C1");
+  }
 }
 
 }  // namespace

@@ -528,7 +528,8 @@ void TForm1::Button4Click() {
     const LengthUnit unit = Form2->PathLengthUnit();
     PassOverRows(this, &pass, [&](int first, int end) {
       for (int index = first; index < end; ++index) {
-        if (PathLength(EntryText(index), unit) >= least) pass.Add(index);
+        const EntryView entry = EntryText(index);
+        if (PathLength(entry.folder, entry.name, unit) >= least) pass.Add(index);
       }
     });
   }
@@ -563,11 +564,11 @@ void TForm1::SelectByExtensions(vcl::TListBox* list) {
   const ExtensionMatcher matcher(ExtensionItems(list));
   vcl::TSelectionPass pass(ListBox1, true);
   PassOverRows(this, &pass, [&](int first, int end) {
-    // The entries lie scattered in memory: their ends are fetched together
-    // rather than waited for one after the other.
-    for (int index = first; index < end; ++index) matcher.Prefetch(EntryText(index));
+    // A folder part ends with a separator: the extension lies in the name
+    // part. The names lie one after the other in the order the walk found
+    // them, which is the rows' order but where folders differ only in case.
     for (int index = first; index < end; ++index) {
-      if (matcher.MatchesEntry(EntryText(index))) pass.Add(index);
+      if (matcher.MatchesEntry(EntryText(index).name)) pass.Add(index);
     }
   });
 }

@@ -126,9 +126,11 @@ class TForm1 : public vcl::TForm {
   // information panel's tooltip shows it ("長さ: 123 文字 / 180 バイト").
   static std::string PathLengthText(std::string_view path);
 
-  // The file list's entries, as the platform layer names the files.
+  // The file list's entries, as the platform layer names the files. An
+  // entry's text is in two parts; `const std::string path(EntryText(row));`
+  // copies it whole.
   FileListStore& Entries() { return *entries_; }
-  std::string_view EntryText(int row) const { return entries_->RowText(row); }
+  EntryView EntryText(int row) const { return entries_->RowText(row); }
 
  private:
   // Writes the settings from the controls into the settings file; throws

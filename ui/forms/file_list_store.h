@@ -22,9 +22,7 @@ class FileListStore : public vcl::TFileListSource {
   explicit FileListStore(vcl::TFileListBox* list);
 
   int RowCount() const override { return static_cast<int>(store_.size()); }
-  std::string_view RowText(int row) const override {
-    return store_.at(static_cast<std::size_t>(row));
-  }
+  EntryView RowText(int row) const override { return store_.at(static_cast<std::size_t>(row)); }
 
   // Adds an entry; the list shows it at its sorted place with the next
   // flush. Throws ListInsertError, adding nothing, when the store is full.

@@ -361,7 +361,7 @@ class SourceRowsModel : public ui::FileRowsModel {
   int rowCount(const QModelIndex& parent = QModelIndex()) const override {
     return parent.isValid() ? 0 : rows_;
   }
-  std::string_view EntryText(int row) const override { return source_->RowText(row); }
+  EntryView EntryText(int row) const override { return source_->RowText(row); }
   std::string_view LongestEntry() const override { return longest_; }
   void SetLongestEntry(std::string_view entry) { longest_.assign(entry); }
 

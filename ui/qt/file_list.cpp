@@ -118,16 +118,23 @@ FileRowsModel::FileRowsModel(QObject* parent) : QAbstractListModel(parent) {
   connect(this, &QAbstractItemModel::rowsRemoved, this, forget);
 }
 
-QString FileRowsModel::Shown(std::string_view entry) const {
-  if (entry.size() <= kKeptDecodedBytes) return Decoded(entry);
+QString FileRowsModel::Shown(const EntryView& entry) const {
+  const auto decode = [this, &entry] {
+    if (entry.folder.empty()) return Decoded(entry.name);
+    whole_.clear();
+    entry.AppendTo(&whole_);
+    return Decoded(whole_);
+  };
+  if (entry.size() <= kKeptDecodedBytes) return decode();
+  // An entry's name part is its own bytes: it tells the entry.
   for (auto kept = decoded_.begin(); kept != decoded_.end(); ++kept) {
-    if (kept->first.data() == entry.data() && kept->first.size() == entry.size()) {
+    if (kept->first.data() == entry.name.data() && kept->first.size() == entry.name.size()) {
       std::rotate(kept, kept + 1, decoded_.end());
       return decoded_.back().second;
     }
   }
   if (decoded_.size() >= kKeptDecodedEntries) decoded_.erase(decoded_.begin());
-  decoded_.emplace_back(entry, Decoded(entry));
+  decoded_.emplace_back(entry.name, decode());
   return decoded_.back().second;
 }
 

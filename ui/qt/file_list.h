@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/entry_store.h"
+
 namespace zorvel::ui {
 
 class SelectionBatch;
@@ -77,10 +79,10 @@ class FileRowsModel : public QAbstractListModel {
   // `entry` decoded for display. The last few long entries are kept decoded
   // until the rows change, so that repainting a row of megabytes does not
   // decode it again.
-  QString Shown(std::string_view entry) const;
+  QString Shown(const EntryView& entry) const;
 
   // The entry of `row` (0 <= row < rowCount()).
-  virtual std::string_view EntryText(int row) const = 0;
+  virtual EntryView EntryText(int row) const = 0;
   // The entry the rows are laid out wide enough for: the one with the most
   // bytes.
   virtual std::string_view LongestEntry() const = 0;
@@ -94,7 +96,9 @@ class FileRowsModel : public QAbstractListModel {
                  const std::vector<std::uint32_t>& insert_before);
 
  private:
-  mutable std::vector<std::pair<std::string_view, QString>> decoded_;  // most recent last
+  // Entries kept decoded, known by their name part's bytes; most recent last.
+  mutable std::vector<std::pair<std::string_view, QString>> decoded_;
+  mutable std::string whole_;  // an entry's text put together to be decoded
 };
 
 // The list control: extended multi-selection, a current entry, a first
@@ -114,7 +118,7 @@ class FileListBox : public QListView {
 
   FileRowsModel* rows() const { return model_; }
   int Count() const { return model_->rowCount(); }
-  std::string_view EntryText(int row) const { return model_->EntryText(row); }
+  EntryView EntryText(int row) const { return model_->EntryText(row); }
 
   int SelectedCount() const;
   bool IsSelected(int row) const;

@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/entry_store.h"
+
 namespace zorvel::vcl {
 
 class TWinControl;
@@ -301,8 +303,9 @@ class TFileListSource {
   virtual int RowCount() const = 0;
   // The entry of `row` (0 <= row < RowCount()) as the platform layer names
   // the file: bytes on Linux (shown decoded with the locale's codec), UTF-8
-  // on Windows. Valid until the store next changes.
-  virtual std::string_view RowText(int row) const = 0;
+  // on Windows, in two parts (folder and name). Valid until the store next
+  // changes.
+  virtual EntryView RowText(int row) const = 0;
 };
 
 // The list of found files: owner data (the list holds no strings: every row

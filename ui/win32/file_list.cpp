@@ -90,6 +90,15 @@ std::wstring WidePrefix(std::string_view text, std::size_t units) {
   return wide;
 }
 
+// The same of an entry in two parts: only the bytes the units can take are
+// put together, and one character more, so the cut is made as above.
+std::wstring WidePrefix(const EntryView& entry, std::size_t units) {
+  if (entry.folder.empty()) return WidePrefix(entry.name, units);
+  std::string head;
+  entry.AppendPrefixTo(&head, (units + 1) * 3 + 4);
+  return WidePrefix(head, units);
+}
+
 // Repaints the list's visible rows, later.
 void Repaint(HWND list) { ::InvalidateRect(list, nullptr, FALSE); }
 
