@@ -33,9 +33,10 @@ void DestroyForms();
 // nothing (the toolkit ends the program at once on a second signal).
 void RequestEnd();
 
-// Puts the start folder (the folder the program was given) into the main window's folder box (TForm1::
-// TakeFolderFrom, after the settings load, in place of the saved folder);
-// a path that names nothing is reported and the saved folder stays.
+// Puts the start folder (the folder the program was given) into the main
+// window's folder box (TForm1::TakeFolderFrom, after the settings load, in
+// place of the saved folder); a path that names nothing is reported and the
+// saved folder stays.
 void TakeStartFolder(const std::string& path);
 
 }  // namespace zorvel::ui

@@ -68,12 +68,12 @@ void TForm1::CopyPathsClick() {
   if (ListBox1->SelCount() == 0) {
     const int current = ListBox1->ItemIndex();
     if (current < 0) return;
-    lines = EntryText(current);
+    lines = EntryText(current).str();
   } else {
     for (int row = ListBox1->FirstSelected(); row >= 0 && row < ListBox1->Count(); ++row) {
       if (!ListBox1->Selected(row)) continue;
       if (!lines.empty()) lines += '\n';
-      lines += EntryText(row);
+      EntryText(row).AppendTo(&lines);
     }
   }
   // Decoded in one piece: "\n" is the same byte in every encoding a locale
@@ -118,7 +118,8 @@ void TForm1::SaveList(bool only_selected) {
       const int end = std::min(ListBox1->Count(), first + StepsBeforeYield());
       for (int row = first; row < end; ++row) {
         if (only_selected && !ListBox1->Selected(row)) continue;
-        entry.assign(EntryText(row));
+        entry.clear();
+        EntryText(row).AppendTo(&entry);
         AppendCsvLine(&block, entry, vcl::FileNameText(entry), facts.Look(entry));
         ++written;
       }
