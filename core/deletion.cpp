@@ -10,12 +10,6 @@
 
 namespace zorvel {
 
-namespace {
-
-// Opens the folder `folder` of an entry found under `searched`: the searched
-// folder as its text says, provided it is still the folder that was listed,
-// and the rest without following links. Sets `*replaced` when the text now
-// names another folder; nothing is opened then.
 SysResult OpenEntryFolder(const std::string& folder, const SearchedFolder* searched,
                           UniqueHandle* out, bool* replaced) {
   *replaced = false;
@@ -38,6 +32,8 @@ SysResult OpenEntryFolder(const std::string& folder, const SearchedFolder* searc
   }
   return OpenFolderForCalls(folder, out);
 }
+
+namespace {
 
 // The components of `below`, a path relative to a folder; "" and "." left
 // out (a ".." stays, for the opening to refuse).

@@ -135,6 +135,14 @@ class DeletionFolders {
   UniqueHandle unlisted_;     // a folder not held: outside, or too deep
 };
 
+// Opens the folder `folder` of an entry found under `searched`: the searched
+// folder as its text says, provided it is still the folder that was listed,
+// and the rest without following links. Sets `*replaced` when the text now
+// names another folder; nothing is opened then. The deletion and the move
+// reach an entry's folder this way.
+SysResult OpenEntryFolder(const std::string& folder, const SearchedFolder* searched,
+                          UniqueHandle* out, bool* replaced);
+
 // Runs the whole sequence for the entry `path`. Every outcome is reported
 // through `prompt`; a No ends it silently.
 //

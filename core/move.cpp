@@ -44,33 +44,6 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   return length;
 }
 
-// Opens the folder `folder` of an entry found under `searched`, as the
-// deletion does: the searched folder as its text says, provided it is still
-// the folder that was listed, and the rest without following links. Sets
-// `*replaced` when the text now names another folder; nothing is opened then.
-SysResult OpenEntryFolder(const std::string& folder, const SearchedFolder* searched,
-                          UniqueHandle* out, bool* replaced) {
-  *replaced = false;
-  if (searched != nullptr && !searched->path.empty()) {
-    const std::string prefix = NativePathSyntax().WithTrailingSeparator(searched->path);
-    const std::string folder_slash = NativePathSyntax().WithTrailingSeparator(folder);
-    if (folder_slash.starts_with(prefix)) {
-      UniqueHandle root;
-      if (SysResult opened = OpenFolderForCalls(searched->path, &root); !opened.ok()) return opened;
-      if (searched->known) {
-        FileId now;
-        if (SysResult id = IdentityOf(root.get(), &now); !id.ok()) return id;
-        if (!(now == searched->id)) {
-          *replaced = true;
-          return SysResult::Ok();
-        }
-      }
-      return OpenFolderBelow(root.get(), std::string_view(folder_slash).substr(prefix.size()), out);
-    }
-  }
-  return OpenFolderForCalls(folder, out);
-}
-
 // Whether `name` in `folder` is, right now, the file `id`.
 bool Holds(NativeHandle folder, const char* name, const FileId& id) {
   bool is_folder = false;
@@ -230,7 +203,7 @@ SysResult MoveDestination::StartLog(std::string_view stamp) {
       created.path = path_ + name;
       return created;
     }
-    if (SysResult written = WriteAllTo(file.get(), MoveLogHeader()); !written.ok()) {
+    if (SysResult written = WriteToFile(file.get(), MoveLogHeader()); !written.ok()) {
       written.path = path_ + name;
       file.reset();
       RemoveFileThatIs(folder_.get(), name.c_str(), id);
@@ -423,7 +396,7 @@ void MoveDestination::CopyAcross(std::string_view path, NativeHandle from, const
     if (got == 0) break;
     SysResult written = hooks.write_fails && hooks.write_fails(copied)
                             ? SysResult::Failure(ENOSPC, "write", "")
-                            : WriteAllTo(copy.get(), std::string_view(buffer.data(), got));
+                            : WriteToFile(copy.get(), std::string_view(buffer.data(), got));
     if (!written.ok()) {
       remove_copy();
       fail(written);
@@ -434,7 +407,7 @@ void MoveDestination::CopyAcross(std::string_view path, NativeHandle from, const
   unsigned long long source_size = 0;
   unsigned long long copy_size = 0;
   SysResult finished = CopyTimes(source.get(), copy.get());
-  if (finished.ok()) finished = FlushToDisk(copy.get());
+  if (finished.ok()) finished = FlushFile(copy.get());
   if (finished.ok()) finished = SizeOfOpen(source.get(), &source_size);
   if (finished.ok()) finished = SizeOfOpen(copy.get(), &copy_size);
   if (finished.ok() && (source_size != copied || copy_size != copied))
@@ -480,7 +453,8 @@ void MoveDestination::Finish(std::string_view path, const std::string& target,
   const std::string to_path = path_ + target;
   // Written at once, line by line: after a crash the log still tells where
   // every file that moved came from.
-  if (SysResult written = WriteAllTo(log_.get(), MoveLogLine(path, to_path, size)); !written.ok()) {
+  if (SysResult written = WriteToFile(log_.get(), MoveLogLine(path, to_path, size));
+      !written.ok()) {
     written.path = log_path_;
     prompt.LogNotWritten(written, to_path, folder_id);
     return;

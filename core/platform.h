@@ -404,12 +404,7 @@ SysResult RenameReplacingBetween(NativeHandle from_folder, const char* from, Nat
 // how many in `*got` (0 at the end of the file). Fails with the read's error.
 SysResult ReadSome(NativeHandle handle, char* buffer, std::size_t size, std::size_t* got);
 
-// Writes all of `data` to the open file `handle` at its current position.
-SysResult WriteAllTo(NativeHandle handle, std::string_view data);
-
-// Makes what was written to the open file `handle` durable (fsync,
-// FlushFileBuffers).
-SysResult FlushToDisk(NativeHandle handle);
+// Writing and flushing the copy: WriteToFile() and FlushFile() above.
 
 // The size of the open file `handle`.
 SysResult SizeOfOpen(NativeHandle handle, unsigned long long* size);

@@ -751,22 +751,6 @@ SysResult ReadSome(int fd, char* buffer, std::size_t size, std::size_t* got) {
   }
 }
 
-SysResult WriteAllTo(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return SysResult::Failure(errno, "write", "");
-    if (n == 0) return SysResult::Failure(EIO, "write", "");
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return SysResult::Ok();
-}
-
-SysResult FlushToDisk(int fd) {
-  if (::fsync(fd) != 0) return SysResult::Failure(errno, "fsync", "");
-  return SysResult::Ok();
-}
-
 SysResult SizeOfOpen(int fd, unsigned long long* size) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return SysResult::Failure(errno, "fstat", "");

@@ -1298,16 +1298,6 @@ SysResult ReadSome(NativeHandle handle, char* buffer, std::size_t size, std::siz
   return SysResult::Ok();
 }
 
-SysResult WriteAllTo(NativeHandle handle, std::string_view data) {
-  if (!WriteAll(handle, data)) return LastError("WriteFile", "");
-  return SysResult::Ok();
-}
-
-SysResult FlushToDisk(NativeHandle handle) {
-  if (!::FlushFileBuffers(handle)) return LastError("FlushFileBuffers", "");
-  return SysResult::Ok();
-}
-
 SysResult SizeOfOpen(NativeHandle handle, unsigned long long* size) {
   LARGE_INTEGER value;
   if (!::GetFileSizeEx(handle, &value)) return LastError("GetFileSizeEx", "");

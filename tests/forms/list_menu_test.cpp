@@ -301,7 +301,7 @@ TEST_F(ListMenuTest, CancelDuringTheSaveLeavesTheChosenFileAsItWasAndNoOtherFile
 
 TEST_F(ListMenuTest, EveryItemIsDisabledWhileAnOperationRunsAndTheEntryItemsNeedAnEntry) {
   const Texts all{"パスをコピー", "一覧を保存...", "選択したファイルの一覧を保存...",
-                  "フォルダを開く"};
+                  "フォルダを開く", "選択したファイルを移動..."};
   EXPECT_EQ(EnabledItems(), (Texts{"一覧を保存...", "選択したファイルの一覧を保存..."}));
   for (const char* name : {"a", "b"}) Make(name, "");
   Texts during_search{"not seen"};

@@ -95,6 +95,23 @@ TEST_F(MoveFilesTest, ADestinationThatIsMissingOrAFileStopsBeforeTheQuestion) {
   EXPECT_TRUE(Exists(root.Join("a")));
 }
 
+TEST_F(MoveFilesTest, TheFileListsMenuOffersTheMove) {
+  SearchAndSelect({"a.txt", "kept.txt"}, {"a.txt"});
+  vcl::TMenuItem* item = nullptr;
+  for (int i = 0; i < Form1->PopupMenu1->Count(); ++i) {
+    if (Form1->PopupMenu1->Item(i)->Caption() == "選択したファイルを移動...") {
+      item = Form1->PopupMenu1->Item(i);
+    }
+  }
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->Enabled());
+  dialogs.AnswerFolder(AsChosen(to.path()));
+  dialogs.AnswerQuestions({vcl::kIdYes});
+  item->Click();
+  EXPECT_EQ(Contents(to.Join("a.txt")), "a.txt");
+  EXPECT_EQ(Listed(), Paths{root.Join("kept.txt")});
+}
+
 TEST_F(MoveFilesTest, TheSelectedFilesMoveAreLoggedAndTheListIsSearchedAgain) {
   SearchAndSelect({"a.txt", "sub/b.txt", "kept.txt"}, {"a.txt", "sub/b.txt"});
   WriteFile(to.Join("a.txt"), "already there");

@@ -63,7 +63,7 @@ class Win32ListMenuTest : public test::WindowsTest {
   }
   static const Texts& AllItems() {
     static const Texts items{"パスをコピー", "一覧を保存...", "選択したファイルの一覧を保存...",
-                             "フォルダを開く"};
+                             "フォルダを開く", "選択したファイルを移動..."};
     return items;
   }
   test::TempDir root;
