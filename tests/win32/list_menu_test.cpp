@@ -90,7 +90,7 @@ TEST_F(Win32ListMenuTest, TheMenuKeyAndShiftF10ShowTheMenu) {
   });
   EXPECT_TRUE(by_menu_key.up);
   EXPECT_EQ(by_menu_key.captions, AllItems());
-  EXPECT_EQ(by_menu_key.enabled, std::vector<bool>(4, true));
+  EXPECT_EQ(by_menu_key.enabled, std::vector<bool>(5, true));
 
   SetShift(true);
   const ShownMenu by_shift_f10 =
@@ -120,7 +120,7 @@ TEST_F(Win32ListMenuTest, TheMenuShowsItsItemsDisabledWhileBusy) {
   BusyScope busy(Form1, nullptr);
   const ShownMenu shown = MenuShownBy([] { ::SendMessageW(list(), WM_KEYDOWN, VK_APPS, 1); });
   EXPECT_TRUE(shown.up);
-  EXPECT_EQ(shown.enabled, std::vector<bool>(4, false));
+  EXPECT_EQ(shown.enabled, std::vector<bool>(5, false));
 }
 
 }  // namespace
