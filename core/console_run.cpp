@@ -291,6 +291,8 @@ class ConsoleDeletion : public DeletionPrompt {
   void Begin(std::string_view path) { path_ = path; }
 
   bool Confirm(std::string_view) override { return true; }
+  // The one question was answered before the first file.
+  bool AnswersWithoutAsking() const override { return true; }
   void Deleted(const FileId& folder) override {
     ++deleted;
     EmptiedFolder emptied{{}, folder};
@@ -407,6 +409,8 @@ int DeleteMode(const CommandLine& line, Console& console, const RunContext& cont
   }
 
   ConsoleDeletion deletion(console, t);
+  // The folders of the run stay open from one file to the next.
+  DeletionFolders folders;
   bool stopped = false;
   for (std::size_t i = 0; i < count; ++i) {
     if (console.StopRequested()) {
@@ -415,8 +419,10 @@ int DeleteMode(const CommandLine& line, Console& console, const RunContext& cont
     }
     const std::string path(sink.found[i]);
     deletion.Begin(path);
-    DeleteListedPath(path, deletion, {}, &searched);
+    DeleteListedPath(path, deletion, {}, &searched, &folders);
   }
+  // A folder still held open is not gone at once on Windows.
+  folders.Close();
   std::size_t folders_removed = 0;
   if (line.remove_empty_folders)
     folders_removed = RemoveEmptiedFolders(searched, deletion.emptied_folders);
