@@ -1,6 +1,5 @@
 #include "core/list_csv.h"
 
-#include <cstdio>
 
 #include "core/path_length.h"
 #include "core/platform.h"
@@ -13,8 +12,32 @@ std::string CsvFileStart() {
   return start;
 }
 
+namespace {
+
+// Whether `text` must be quoted to stand as one cell. A plain loop: a
+// search for any of four characters costs a call per character.
+bool NeedsQuotes(std::string_view text) {
+  for (const char c : text) {
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  }
+  return false;
+}
+
+// Appends `value` in decimal, at least `width` digits.
+void AppendDigits(std::string* out, int value, int width) {
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0 || n < width);
+  while (n > 0) out->push_back(digits[--n]);
+}
+
+}  // namespace
+
 std::string CsvCell(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  if (!NeedsQuotes(text)) return std::string(text);
   std::string cell;
   cell.reserve(text.size() + 2);
   cell.push_back('"');
@@ -29,15 +52,30 @@ std::string CsvCell(std::string_view text) {
 std::string CsvTimeText(std::int64_t seconds) {
   LocalTime t;
   if (!ToLocalTime(seconds, &t)) return {};
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                t.minute, t.second);
+  std::string text;
+  text.reserve(19);
+  if (t.year < 0) {
+    text.push_back('-');
+    AppendDigits(&text, -t.year, 3);
+  } else {
+    AppendDigits(&text, t.year, 4);
+  }
+  text.push_back('-');
+  AppendDigits(&text, t.month, 2);
+  text.push_back('-');
+  AppendDigits(&text, t.day, 2);
+  text.push_back(' ');
+  AppendDigits(&text, t.hour, 2);
+  text.push_back(':');
+  AppendDigits(&text, t.minute, 2);
+  text.push_back(':');
+  AppendDigits(&text, t.second, 2);
   return text;
 }
 
 void AppendCsvLine(std::string* out, std::string_view path, std::string_view path_text,
                    const std::optional<CsvFileFacts>& facts) {
-  if (path_text.find_first_of(",\"\r\n") == std::string_view::npos) {
+  if (!NeedsQuotes(path_text)) {
     out->append(path_text);
   } else {
     out->append(CsvCell(path_text));

@@ -1,7 +1,9 @@
 #include "core/list_save.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <system_error>
 #include <utility>
 
 #include "core/path_syntax.h"
@@ -21,6 +23,89 @@ std::optional<CsvFileFacts> EntryFactsReader::Look(std::string_view path) {
   FileStatus status;
   if (!StatusOf(handle_.get(), name_.c_str(), &status).ok()) return std::nullopt;
   return CsvFileFacts{status.size, status.modified_seconds};
+}
+
+CsvLineMaker::CsvLineMaker(std::function<std::string(std::string_view)> path_text,
+                           unsigned workers)
+    : path_text_(std::move(path_text)) {
+  if (workers == 0) workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  try {
+    for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+  } catch (const std::system_error&) {
+    // The threads that started do the work; with none, Take() does it.
+  }
+}
+
+CsvLineMaker::~CsvLineMaker() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  work_given_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+void CsvLineMaker::Give(CsvBatch batch) {
+  if (batch.size() == 0) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    jobs_.push_back(Job{std::move(batch), {}, 0, false});
+  }
+  work_given_.notify_one();
+}
+
+std::size_t CsvLineMaker::Take(std::string* out, bool wait) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (jobs_.empty()) return 0;
+  if (workers_.empty() && !jobs_.front().made) {
+    if (!wait) return 0;
+    // Nothing else touches the jobs without a worker.
+    Make(&jobs_.front(), &own_facts_);
+    jobs_.front().made = true;
+    ++begun_;
+  }
+  if (wait) work_made_.wait(lock, [this] { return jobs_.front().made; });
+  if (!jobs_.front().made) return 0;
+  Job job = std::move(jobs_.front());
+  jobs_.pop_front();
+  --begun_;
+  lock.unlock();
+  out->append(job.lines);
+  return job.count;
+}
+
+std::size_t CsvLineMaker::waiting() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return jobs_.size();
+}
+
+void CsvLineMaker::Work() {
+  EntryFactsReader facts;
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    work_given_.wait(lock, [this] { return stopping_ || begun_ < jobs_.size(); });
+    if (stopping_) return;
+    // A job stays where it is while it is made: only a made job is taken,
+    // and taking the front of a deque moves no other element.
+    Job* job = &jobs_[begun_++];
+    lock.unlock();
+    Make(job, &facts);
+    lock.lock();
+    job->made = true;
+    work_made_.notify_all();
+  }
+}
+
+void CsvLineMaker::Make(Job* job, EntryFactsReader* facts) const {
+  std::size_t start = 0;
+  job->lines.reserve(job->batch.paths.size() + job->batch.size() * 48);
+  for (const std::size_t end : job->batch.ends) {
+    const std::string_view path(job->batch.paths.data() + start, end - start);
+    AppendCsvLine(&job->lines, path, path_text_(path), facts->Look(path));
+    start = end;
+  }
+  job->count = job->batch.size();
+  job->batch = CsvBatch{};
 }
 
 SysResult ReplacingFile::Create(std::string_view path) {
@@ -55,12 +140,24 @@ SysResult ReplacingFile::Create(std::string_view path) {
 }
 
 SysResult ReplacingFile::Write(std::string_view bytes) {
+  flushed_ = false;
   if (SysResult written = WriteToFile(file_.get(), bytes); !written.ok()) return Fail(written);
   return SysResult::Ok();
 }
 
+SysResult ReplacingFile::Flush() {
+  if (SysResult flushed = FlushFile(file_.get()); !flushed.ok()) {
+    flushed.path = path_;
+    return flushed;
+  }
+  flushed_ = true;
+  return SysResult::Ok();
+}
+
 SysResult ReplacingFile::Commit() {
-  if (SysResult flushed = FlushFile(file_.get()); !flushed.ok()) return Fail(flushed);
+  if (!flushed_) {
+    if (SysResult flushed = FlushFile(file_.get()); !flushed.ok()) return Fail(flushed);
+  }
   file_.reset();
   if (SysResult renamed = RenameReplacing(folder_.get(), temporary_.c_str(), name_.c_str());
       !renamed.ok()) {
@@ -73,6 +170,7 @@ SysResult ReplacingFile::Commit() {
 
 void ReplacingFile::Abandon() {
   file_.reset();
+  flushed_ = false;
   if (!temporary_.empty()) RemoveFile(folder_.get(), temporary_.c_str());
   temporary_.clear();
   folder_.reset();

@@ -4,9 +4,16 @@
 // temporary name beside the chosen one, put in its place only when whole.
 #pragma once
 
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "core/list_csv.h"
 #include "core/platform.h"
@@ -31,6 +38,64 @@ class EntryFactsReader {
   std::string name_;
 };
 
+// A run of listed entries, each the file system's name of a file.
+struct CsvBatch {
+  std::string paths;               // the entries, one after another
+  std::vector<std::size_t> ends;   // where each ends in `paths`
+
+  void Add(std::string_view path) {
+    paths.append(path);
+    ends.push_back(paths.size());
+  }
+  std::size_t size() const { return ends.size(); }
+};
+
+// Makes the CSV lines of listed entries on worker threads, batch after
+// batch, while the caller goes on: the facts of each entry looked up (a
+// system call per file, most of the time a save takes) and its line made.
+// The lines come back in the order the batches were given.
+class CsvLineMaker {
+ public:
+  // `path_text` gives an entry's text as shown (UTF-8); the workers call it,
+  // several at once. `workers` 0: one for each processor. When no thread can
+  // be started, Take() makes the lines itself.
+  explicit CsvLineMaker(std::function<std::string(std::string_view)> path_text,
+                        unsigned workers = 0);
+  // Drops the batches not yet begun and waits for those being made.
+  ~CsvLineMaker();
+  CsvLineMaker(const CsvLineMaker&) = delete;
+  CsvLineMaker& operator=(const CsvLineMaker&) = delete;
+
+  // Queues `batch`; an empty one is dropped.
+  void Give(CsvBatch batch);
+  // Appends the lines of the oldest batch given and not yet taken to `out`,
+  // once they are made: without `wait`, only if they already are. Returns
+  // how many lines it appended (0: none taken).
+  std::size_t Take(std::string* out, bool wait);
+  // How many batches are given and not yet taken.
+  std::size_t waiting() const;
+
+ private:
+  struct Job {
+    CsvBatch batch;
+    std::string lines;
+    std::size_t count = 0;
+    bool made = false;
+  };
+  void Work();
+  void Make(Job* job, EntryFactsReader* facts) const;
+
+  const std::function<std::string(std::string_view)> path_text_;
+  mutable std::mutex mutex_;
+  std::condition_variable work_given_;
+  std::condition_variable work_made_;
+  std::deque<Job> jobs_;      // given and not taken, the oldest first
+  std::size_t begun_ = 0;     // how many of `jobs_` a worker has begun
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+  EntryFactsReader own_facts_;  // for Take() when no worker could start
+};
+
 // A file that replaces the file at a path only once it is whole: its bytes go
 // to a new file created exclusively (never over anything) in the same
 // folder, which Commit() flushes and renames over the chosen name. Until
@@ -49,8 +114,12 @@ class ReplacingFile {
   SysResult Create(std::string_view path);
   // Appends `bytes`.
   SysResult Write(std::string_view bytes);
-  // Flushes the new file to the disk, closes it and renames it over `path`,
-  // replacing a file there. On failure the new file is removed.
+  // Flushes the new file to the disk; it stays open for more. Safe to call on
+  // another thread while this object is otherwise left alone.
+  SysResult Flush();
+  // Flushes the new file to the disk (unless Flush() did and nothing was
+  // written since), closes it and renames it over `path`, replacing a file
+  // there. On failure the new file is removed.
   SysResult Commit();
   // Removes the new file, if one is there; nothing after Commit() succeeded.
   void Abandon();
@@ -66,6 +135,7 @@ class ReplacingFile {
   std::string temporary_;
   UniqueHandle folder_;
   UniqueHandle file_;
+  bool flushed_ = false;  // nothing written since the last Flush()
 };
 
 }  // namespace zorvel

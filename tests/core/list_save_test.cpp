@@ -47,6 +47,47 @@ TEST(EntryFactsReader, GivesSizeAndTimeThroughEachFolderAndNothingForAMissingFil
   EXPECT_FALSE(reader.Look("").has_value());
 }
 
+TEST(CsvLineMaker, GivesBackTheLinesOfEachBatchInTheOrderGivenAsOneThreadWouldMakeThem) {
+  TempDir dir;
+  // Files in a few folders, one of them gone by the time it is looked up,
+  // spread over batches of different sizes.
+  std::vector<std::string> entries;
+  for (int folder = 0; folder < 3; ++folder) {
+    for (int file = 0; file < 40; ++file) {
+      const std::string path = dir.Join(std::string("f").append(std::to_string(folder))) + "/" +
+                               std::string("n,").append(std::to_string(file));
+      WriteFile(path, std::string(static_cast<std::size_t>(file), 'x'));
+      test::SetModifiedTime(path, 1700000000 + file, 0);
+      entries.push_back(path);
+    }
+  }
+  entries.push_back(dir.Join("f1/gone"));
+  auto shown = [](std::string_view path) { return std::string("<").append(path).append(">"); };
+
+  std::string expected;
+  EntryFactsReader facts;
+  for (const std::string& entry : entries)
+    AppendCsvLine(&expected, entry, shown(entry), facts.Look(entry));
+
+  for (const unsigned workers : {1u, 3u}) {
+    SCOPED_TRACE(workers);
+    CsvLineMaker maker(shown, workers);
+    std::size_t given = 0;
+    for (std::size_t size = 1; given < entries.size(); size += 7) {
+      CsvBatch batch;
+      for (; batch.size() < size && given < entries.size(); ++given) batch.Add(entries[given]);
+      maker.Give(std::move(batch));
+    }
+    maker.Give(CsvBatch{});  // dropped
+    std::string lines;
+    std::size_t taken = 0;
+    while (maker.waiting() > 0) taken += maker.Take(&lines, true);
+    EXPECT_EQ(taken, entries.size());
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(maker.Take(&lines, true), 0u);
+  }
+}
+
 TEST(ReplacingFile, TakesTheChosenNameOnlyAtCommitReplacingTheFileThere) {
   TempDir dir;
   const std::string path = dir.Join("list.csv");
@@ -56,6 +97,7 @@ TEST(ReplacingFile, TakesTheChosenNameOnlyAtCommitReplacingTheFileThere) {
   const std::string temporary = file.temporary_name();
   EXPECT_TRUE(temporary.starts_with("~zorvel-") && temporary.ends_with(".tmp")) << temporary;
   ASSERT_TRUE(file.Write("new ").ok());
+  ASSERT_TRUE(file.Flush().ok());  // flushed and still open for more
   ASSERT_TRUE(file.Write("bytes").ok());
   EXPECT_EQ(Contents(path), "old content, longer than the new");
   EXPECT_EQ(ListNames(dir.path()).size(), 2u);

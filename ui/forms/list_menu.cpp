@@ -3,6 +3,8 @@
 // state; the save holds the busy state only while it writes.
 #include <algorithm>
 #include <chrono>
+#include <future>
+#include <system_error>
 #include <optional>
 #include <string>
 
@@ -41,6 +43,11 @@ constexpr char kListFileName[] = "zorvel-一覧.csv";
 // The CSV is written in blocks of about this many bytes: a few hundred calls
 // for a million entries.
 constexpr std::size_t kWriteBlock = std::size_t{4} << 20;
+// Entries handed to the line makers at a time, and how many such batches may
+// wait for them before the save waits for the oldest: a batch takes a worker
+// some milliseconds.
+constexpr std::size_t kBatchEntries = 2048;
+constexpr std::size_t kBatchesAhead = 16;
 
 }  // namespace
 
@@ -108,9 +115,23 @@ void TForm1::SaveList(bool only_selected) {
     };
     if (result.ok()) show_progress();
     std::string block = CsvFileStart();
-    block.reserve(kWriteBlock + (std::size_t{64} << 10));
-    EntryFactsReader facts;
-    std::string entry;
+    block.reserve(kWriteBlock + (std::size_t{1} << 20));
+    // The lines are made on worker threads (a lookup per file is most of the
+    // work) while this loop gathers the entries and keeps the window live.
+    CsvLineMaker lines([](std::string_view entry) { return vcl::FileNameText(entry); });
+    CsvBatch batch;
+    auto take_lines = [&](bool wait) {
+      while (result.ok()) {
+        const std::size_t taken = lines.Take(&block, wait);
+        if (taken == 0) return;
+        written += static_cast<long long>(taken);
+        if (block.size() >= kWriteBlock) {
+          result = file.Write(block);
+          block.clear();
+        }
+        if (wait) return;
+      }
+    };
     for (int first = 0; result.ok() && first < ListBox1->Count();) {
       // No message is processed within a run of rows, so the entries and the
       // flags read here stay as they are; the user may change the selection
@@ -118,15 +139,15 @@ void TForm1::SaveList(bool only_selected) {
       const int end = std::min(ListBox1->Count(), first + StepsBeforeYield());
       for (int row = first; row < end; ++row) {
         if (only_selected && !ListBox1->Selected(row)) continue;
-        entry.clear();
-        EntryText(row).AppendTo(&entry);
-        AppendCsvLine(&block, entry, vcl::FileNameText(entry), facts.Look(entry));
-        ++written;
+        EntryText(row).AppendTo(&batch.paths);
+        batch.ends.push_back(batch.paths.size());
       }
-      if (block.size() >= kWriteBlock) {
-        result = file.Write(block);
-        block.clear();
+      if (batch.size() >= kBatchEntries) {
+        lines.Give(std::move(batch));
+        batch = CsvBatch{};
       }
+      // Waits only when the workers fall behind, for one batch at most.
+      take_lines(lines.waiting() > kBatchesAhead);
       if (Clock::now() - last_progress >= std::chrono::milliseconds(kProgressIntervalMs))
         show_progress();
       if (YieldAndTakeCancel(nullptr, end - first)) {
@@ -135,7 +156,29 @@ void TForm1::SaveList(bool only_selected) {
       }
       first = end;
     }
+    lines.Give(std::move(batch));
+    // The last batches, one wait at a time, the window live between them.
+    while (result.ok() && !cancelled && lines.waiting() > 0) {
+      take_lines(true);
+      if (Clock::now() - last_progress >= std::chrono::milliseconds(kProgressIntervalMs))
+        show_progress();
+      if (YieldAndTakeCancel(nullptr, StepsBeforeYield())) cancelled = true;
+    }
     if (result.ok() && !cancelled) result = file.Write(block);
+    // Flushing a large file to the disk can take a long time on a slow one:
+    // it runs aside, the window live meanwhile; a cancel still applies.
+    if (result.ok() && !cancelled) {
+      std::future<SysResult> flushed;
+      try {
+        flushed = std::async(std::launch::async, [&file] { return file.Flush(); });
+      } catch (const std::system_error&) {
+        flushed = std::async(std::launch::deferred, [&file] { return file.Flush(); });
+      }
+      while (flushed.wait_for(std::chrono::milliseconds(5)) == std::future_status::timeout) {
+        if (YieldAndTakeCancel(nullptr, StepsBeforeYield())) cancelled = true;
+      }
+      result = flushed.get();
+    }
     if (result.ok() && !cancelled) result = file.Commit();
     // A cancelled or failed save leaves nothing behind.
     file.Abandon();
