@@ -246,7 +246,9 @@ Rules MakeRules(const CommandLine& line, Console& console, const RunContext& con
 // passes the rules, in the list's order.
 void Search(const CommandLine& line, CollectingSink* sink, SearchedFolder* searched) {
   *searched = SearchedFolder{line.folder, FileId{}, false};
-  WalkFolder(line.folder, *sink, &searched->id);
+  // No window waits on this walk: the folders below are read ahead on
+  // worker threads.
+  WalkFolder(line.folder, *sink, &searched->id, /*read_ahead=*/true);
   searched->known = !(searched->id == FileId{});
   sink->found.Sort();
 }

@@ -152,6 +152,18 @@ int CompareEntries(std::string_view a, std::string_view b) {
   return tie;
 }
 
+std::uint64_t EntryOrderKey(std::string_view text) {
+  // The folded bytes, the first one highest; a shorter text is padded with
+  // zeros, which sort before every byte, as a text sorts before its longer
+  // forms.
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    key <<= 8;
+    if (i < text.size()) key |= Fold(static_cast<unsigned char>(text[i]));
+  }
+  return key;
+}
+
 int CompareEntries(const EntryView& a, const EntryView& b) {
   // Entries of one folder differ in their names alone.
   if (a.folder.size() == b.folder.size() &&

@@ -69,6 +69,10 @@ struct EntryView {
 // The two-part form orders the whole texts, wherever their parts split.
 int CompareEntries(std::string_view a, std::string_view b);
 int CompareEntries(const EntryView& a, const EntryView& b);
+// A number that orders texts as CompareEntries() does by their first eight
+// bytes alone: a smaller key means an earlier text; equal keys tell nothing.
+// A sort compares keys first and the texts only when the keys are equal.
+std::uint64_t EntryOrderKey(std::string_view text);
 
 class EntryStore {
  public:

@@ -37,6 +37,14 @@ class WalkSink {
 // limit applies below `folder`. When `listed` is given and the folder could
 // be opened, stores the identity of the folder that was listed, so that a
 // later step can tell whether the same text still names it.
-void WalkFolder(std::string_view folder, WalkSink& sink, FileId* listed = nullptr);
+//
+// With `read_ahead`, worker threads open and read the folders the walk will
+// enter next (a few at a time, in the walk's order) while it hands out the
+// entries of the current one; the entries, their order, the errors and the
+// questions to the sink are the same, and the sink is only ever called on
+// the caller's thread. Each folder is then read whole before its first step.
+// Nothing is read ahead when the sink declines subfolders as the walk begins.
+void WalkFolder(std::string_view folder, WalkSink& sink, FileId* listed = nullptr,
+                bool read_ahead = false);
 
 }  // namespace zorvel

@@ -42,6 +42,27 @@ TEST(EntryOrder, FoldsAsciiLettersAndBreaksTiesByBytes) {
   }
 }
 
+// The sort key never contradicts the order: every pair of a set of names
+// that differ within, at and after the first eight bytes.
+TEST(EntryOrder, TheKeyOrdersAsTheTextsWhereverItTellsThemApart) {
+  const std::vector<std::string> names = {
+      "",          "a",          "A",         "ab",        "a_b",        "a-b/",     "a/",
+      "abcdefg",   "abcdefgh",   "ABCDEFGH",  "abcdefgh1", "abcdefgH0",  "abcdefgI", "Z",
+      "z",         "zz/",        "\xE3\x81\x82", "\xFF",     "IMG_0001",   "img_0002", "1234567"};
+  for (const std::string& a : names) {
+    for (const std::string& b : names) {
+      const std::uint64_t ka = EntryOrderKey(a);
+      const std::uint64_t kb = EntryOrderKey(b);
+      if (ka == kb) continue;
+      const int order = CompareEntries(a, b);
+      EXPECT_EQ(ka < kb, order < 0) << a << " vs " << b;
+    }
+  }
+  // Equal keys only where the first eight bytes fold alike.
+  EXPECT_EQ(EntryOrderKey("ABCDEFGH-1"), EntryOrderKey("abcdefgh-2"));
+  EXPECT_NE(EntryOrderKey("abc"), EntryOrderKey("abd"));
+}
+
 TEST(EntryOrder, TextsInTwoPartsOrderAsTheirWholeTexts) {
   // Every split of each text: where the parts end never changes the order.
   static const struct {

@@ -39,17 +39,20 @@ TEST_F(WalkPosixTest, UnreadableSubfoldersAreReportedEachAndTheWalkGoesOn) {
   WriteFile(dir.Join("locked2/y.txt"));
   ASSERT_EQ(::chmod(dir.Join("locked1").c_str(), 0), 0);
   ASSERT_EQ(::chmod(dir.Join("locked2").c_str(), 0), 0);
-  RecordingSink sink;
-  {
-    test::DropDacCapabilities unprivileged;
-    WalkFolder(dir.path(), sink);
+  for (const bool read_ahead : {false, true}) {
+    SCOPED_TRACE(read_ahead);
+    RecordingSink sink;
+    {
+      test::DropDacCapabilities unprivileged;
+      WalkFolder(dir.path(), sink, nullptr, read_ahead);
+    }
+    ASSERT_EQ(sink.errors.size(), 2u);
+    EXPECT_EQ(sink.errors[0].error, EACCES);
+    EXPECT_EQ(sink.errors[1].error, EACCES);
+    EXPECT_EQ((std::vector<std::string>{sink.errors[0].path, sink.errors[1].path}),
+              (std::vector<std::string>{dir.Join("locked1"), dir.Join("locked2")}));
+    EXPECT_EQ(sink.EntrySet(), Under(dir, {"a.txt", ".hidden", "sub/b.txt", "sub/deeper/c.txt"}));
   }
-  ASSERT_EQ(sink.errors.size(), 2u);
-  EXPECT_EQ(sink.errors[0].error, EACCES);
-  EXPECT_EQ(sink.errors[1].error, EACCES);
-  EXPECT_EQ((std::set<std::string>{sink.errors[0].path, sink.errors[1].path}),
-            Under(dir, {"locked1", "locked2"}));
-  EXPECT_EQ(sink.EntrySet(), Under(dir, {"a.txt", ".hidden", "sub/b.txt", "sub/deeper/c.txt"}));
 }
 
 TEST_F(WalkPosixTest, SymbolicLinksAreListedAsFilesAndNeverEntered) {
@@ -78,10 +81,12 @@ TEST_F(WalkPosixTest, TreesDeeperThanPathMaxAreListedInFull) {
   const std::string name(200, 'd');
   const std::string leaf = test::MakeDeepChain(dir.Join("sub"), 30, name, "leaf.bin");
   ASSERT_GT(leaf.size(), static_cast<std::size_t>(PATH_MAX));
-  RecordingSink sink;
-  WalkFolder(dir.path(), sink);
-  EXPECT_TRUE(sink.EntrySet().count(leaf));
-  EXPECT_TRUE(sink.errors.empty());
+  for (const bool read_ahead : {false, true}) {
+    RecordingSink sink;
+    WalkFolder(dir.path(), sink, nullptr, read_ahead);
+    EXPECT_TRUE(sink.EntrySet().count(leaf)) << read_ahead;
+    EXPECT_TRUE(sink.errors.empty()) << read_ahead;
+  }
 
   // The deep folder itself, named by a path the kernel refuses in one call.
   RecordingSink from_deep;

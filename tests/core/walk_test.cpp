@@ -185,12 +185,56 @@ TEST(WalkCancel, ACancelThatIsNeverConsumedEndsEveryLevel) {
       return ending;
     }
   } sink;
-  sink.on_add = [&](RecordingSink&, std::string_view path) {
-    if (path == dir.Join("a/b/c/c1")) sink.ending = true;
+  for (const bool read_ahead : {false, true}) {
+    SCOPED_TRACE(read_ahead);
+    sink.entries.clear();
+    sink.ending = false;
+    sink.on_add = [&](RecordingSink&, std::string_view path) {
+      if (path == dir.Join("a/b/c/c1")) sink.ending = true;
+    };
+    WalkFolder(dir.path(), sink, nullptr, read_ahead);
+    EXPECT_EQ(sink.entries, (std::vector<std::string>{dir.Join("a/a1"), dir.Join("a/b/b1"),
+                                                      dir.Join("a/b/c/c1")}));
+  }
+}
+
+// Reading the folders ahead on worker threads changes nothing the sink sees
+// but the steps of reading: the entries in the same order, the same errors,
+// the same questions. More subfolders than are read ahead at a time, names
+// that sort around the separator, empty folders, a folder that vanishes.
+TEST(WalkReadAhead, GivesTheSameEntriesErrorsAndQuestionsAsTheWalkWithout) {
+  TempDir dir;
+  const char* const names[] = {"a", "a-b", "a.b", "A b", "b", "b0", "c", "d", "e", "f", "g",
+                               "h", "i", "j", "k", "l", "m", "n", "o", "p", "日本"};
+  for (const char* top : names) {
+    const std::string folder = dir.Join(top);
+    WriteFile(folder + "/file");
+    WriteFile(folder + "/x/deep/file-" + top);
+    WriteFile(folder + "/x-y");
+    test::MakeDirs(folder + "/x/empty");
+    WriteFile(dir.Join(std::string(top) + ".txt"));
+  }
+  test::MakeDirs(dir.Join("empty"));
+  auto walk = [&](bool read_ahead, bool subfolders) {
+    RecordingSink sink;
+    sink.include_subfolders = subfolders;
+    WalkFolder(dir.path(), sink, nullptr, read_ahead);
+    return sink;
   };
-  WalkFolder(dir.path(), sink);
-  EXPECT_EQ(sink.entries,
-            (std::vector<std::string>{dir.Join("a/a1"), dir.Join("a/b/b1"), dir.Join("a/b/c/c1")}));
+  for (const bool subfolders : {true, false}) {
+    SCOPED_TRACE(subfolders);
+    const RecordingSink plain = walk(false, subfolders);
+    const RecordingSink ahead = walk(true, subfolders);
+    EXPECT_EQ(ahead.entries, plain.entries);
+    EXPECT_EQ(ahead.errors.size(), plain.errors.size());
+    EXPECT_EQ(plain.entries.size(), subfolders ? 3 * std::size(names) + std::size(names)
+                                               : std::size(names));
+  }
+  // The walk's first question decides for the read-ahead; every folder is
+  // still asked about in turn.
+  RecordingSink asked;
+  WalkFolder(dir.path(), asked, nullptr, true);
+  EXPECT_EQ(asked.folder_questions, walk(false, true).folder_questions + 1);
 }
 
 TEST(WalkSubfolderOption, IsAskedAfreshAtEveryFolder) {
@@ -212,12 +256,17 @@ TEST(WalkErrors, AnEntryRefusedEndsEveryLevelAndClosesEveryFolder) {
     throw ListInsertError();
   } catch (const ListInsertError&) {
   }
+  for (int i = 0; i < 12; ++i) WriteFile(dir.Join("a/b/s" + std::to_string(i) + "/f"));
   const int before = test::OpenDescriptorCount();
-  RecordingSink sink;
-  sink.on_add = [](RecordingSink&, std::string_view) { throw ListInsertError(); };
-  EXPECT_THROW(WalkFolder(dir.path(), sink), ListInsertError);
-  EXPECT_EQ(sink.entries.size(), 1u);
-  EXPECT_EQ(test::OpenDescriptorCount(), before);
+  for (const bool read_ahead : {false, true}) {
+    SCOPED_TRACE(read_ahead);
+    RecordingSink sink;
+    sink.on_add = [](RecordingSink&, std::string_view) { throw ListInsertError(); };
+    EXPECT_THROW(WalkFolder(dir.path(), sink, nullptr, read_ahead), ListInsertError);
+    EXPECT_EQ(sink.entries.size(), 1u);
+    // The folders read ahead are closed too, and no worker is left.
+    EXPECT_EQ(test::OpenDescriptorCount(), before);
+  }
 }
 
 }  // namespace
