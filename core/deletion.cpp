@@ -1,8 +1,12 @@
 #include "core/deletion.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <exception>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -420,6 +424,131 @@ std::size_t RemoveEmptiedFolders(const SearchedFolder& searched,
     }
   }
   return removed;
+}
+
+void DeletionOutcome::TellTo(DeletionPrompt& prompt) const {
+  switch (kind) {
+    case Kind::kDeleted:
+      prompt.Deleted(folder);
+      return;
+    case Kind::kFailed:
+      prompt.Failed(failure);
+      return;
+    case Kind::kFailedUnderShortName:
+      prompt.FailedUnderShortName(failure, short_path);
+      return;
+    case Kind::kNoFreeName:
+      prompt.NoFreeName();
+      return;
+    case Kind::kRefused:
+      prompt.Refused();
+      return;
+    case Kind::kSearchedFolderReplaced:
+      prompt.SearchedFolderReplaced();
+      return;
+  }
+}
+
+namespace {
+
+// The prompt of a confirmed file: answers Yes without asking and keeps what
+// it is told.
+class RecordingPrompt : public DeletionPrompt {
+ public:
+  explicit RecordingPrompt(DeletionOutcome* outcome) : outcome_(outcome) {}
+  bool Confirm(std::string_view) override { return true; }
+  bool AnswersWithoutAsking() const override { return true; }
+  void Deleted(const FileId& folder) override {
+    outcome_->kind = DeletionOutcome::Kind::kDeleted;
+    outcome_->folder = folder;
+  }
+  void Failed(const SysResult& failure) override {
+    outcome_->kind = DeletionOutcome::Kind::kFailed;
+    outcome_->failure = failure;
+  }
+  void FailedUnderShortName(const SysResult& failure, std::string_view short_path) override {
+    outcome_->kind = DeletionOutcome::Kind::kFailedUnderShortName;
+    outcome_->failure = failure;
+    outcome_->short_path = std::string(short_path);
+  }
+  void NoFreeName() override { outcome_->kind = DeletionOutcome::Kind::kNoFreeName; }
+  void Refused() override { outcome_->kind = DeletionOutcome::Kind::kRefused; }
+  void SearchedFolderReplaced() override {
+    outcome_->kind = DeletionOutcome::Kind::kSearchedFolderReplaced;
+  }
+
+ private:
+  DeletionOutcome* outcome_;
+};
+
+}  // namespace
+
+ConfirmedDeletion::ConfirmedDeletion(unsigned threads) {
+  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  for (unsigned i = 0; i < threads; ++i) folders_.push_back(std::make_unique<DeletionFolders>());
+}
+
+ConfirmedDeletion::~ConfirmedDeletion() = default;
+
+std::vector<DeletionOutcome> ConfirmedDeletion::DeleteAll(const std::vector<std::string>& paths,
+                                                          const SearchedFolder* searched) {
+  std::vector<DeletionOutcome> outcomes(paths.size());
+  // The runs of files of one folder: a thread takes a whole run, so the
+  // files of a folder are deleted in their order and never compete for its
+  // short names.
+  std::vector<std::size_t> starts;
+  std::string previous;
+  std::string folder;
+  std::string name;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (!SplitEntryPath(NativePathSyntax(), paths[i], &folder, &name)) folder.clear();
+    if (i == 0 || folder != previous) starts.push_back(i);
+    previous.swap(folder);
+  }
+  starts.push_back(paths.size());
+  const std::size_t runs = starts.size() - 1;
+
+  std::atomic<std::size_t> next_run{0};
+  auto work = [&](DeletionFolders* held) {
+    for (std::size_t run = next_run++; run < runs; run = next_run++) {
+      for (std::size_t i = starts[run]; i < starts[run + 1]; ++i) {
+        RecordingPrompt prompt(&outcomes[i]);
+        DeleteListedPath(paths[i], prompt, {}, searched, held);
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  std::vector<std::exception_ptr> errors(folders_.size());
+  const std::size_t threads = std::min(folders_.size(), runs);
+  for (std::size_t t = 1; t < threads; ++t) {
+    try {
+      helpers.emplace_back([&, t] {
+        try {
+          work(folders_[t].get());
+        } catch (...) {
+          errors[t] = std::current_exception();
+          next_run = runs;  // the others stop after their current run
+        }
+      });
+    } catch (const std::system_error&) {
+      break;  // the threads started, and this one, do the rest
+    }
+  }
+  try {
+    work(folders_[0].get());
+  } catch (...) {
+    errors[0] = std::current_exception();
+    next_run = runs;
+  }
+  for (std::thread& helper : helpers) helper.join();
+  for (const std::exception_ptr& error : errors) {
+    if (error) std::rethrow_exception(error);
+  }
+  return outcomes;
+}
+
+void ConfirmedDeletion::CloseFolders() {
+  for (const std::unique_ptr<DeletionFolders>& held : folders_) held->Close();
 }
 
 }  // namespace zorvel

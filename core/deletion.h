@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -172,6 +173,52 @@ SysResult OpenEntryFolder(const std::string& folder, const SearchedFolder* searc
 void DeleteListedPath(std::string_view path, DeletionPrompt& prompt,
                       const DeletionHooks& hooks = {}, const SearchedFolder* searched = nullptr,
                       DeletionFolders* folders = nullptr);
+
+// What one file's deletion told its prompt, kept to be told again later, on
+// another thread.
+struct DeletionOutcome {
+  enum class Kind {
+    kDeleted,
+    kFailed,
+    kFailedUnderShortName,
+    kNoFreeName,
+    kRefused,
+    kSearchedFolderReplaced
+  };
+  Kind kind = Kind::kRefused;
+  SysResult failure;       // kFailed, kFailedUnderShortName
+  std::string short_path;  // kFailedUnderShortName
+  FileId folder;           // kDeleted
+
+  // Tells `prompt` what the deletion told.
+  void TellTo(DeletionPrompt& prompt) const;
+};
+
+// Deletes files that are all confirmed already ("yes to all") on several
+// threads at once: the files of one folder on one thread, in their order,
+// files of other folders meanwhile on others. Each file goes through
+// DeleteListedPath() as it would one after the other; each thread holds its
+// folders open from one file to the next (see DeletionFolders).
+class ConfirmedDeletion {
+ public:
+  // `threads` 0: one for each processor.
+  explicit ConfirmedDeletion(unsigned threads = 0);
+  ~ConfirmedDeletion();
+  ConfirmedDeletion(const ConfirmedDeletion&) = delete;
+  ConfirmedDeletion& operator=(const ConfirmedDeletion&) = delete;
+
+  // Deletes every file of `paths` (entries found under `searched`, which
+  // stays as it is until the call returns) and returns what each deletion
+  // told, in the order of `paths`. The calling thread takes part, and every
+  // file is done when it returns.
+  std::vector<DeletionOutcome> DeleteAll(const std::vector<std::string>& paths,
+                                         const SearchedFolder* searched);
+  // Closes every folder held. Before the emptied folders are removed.
+  void CloseFolders();
+
+ private:
+  std::vector<std::unique_ptr<DeletionFolders>> folders_;  // one for each thread
+};
 
 // A folder a deleted file was in: its full path and its identity when the
 // file was deleted.

@@ -473,5 +473,62 @@ TEST(DeletionRuns, TheSearchedFolderSwappedMidRunStopsEveryFolderOpenedAfterItUn
   }
 }
 
+// After "yes to all": the files of many folders on several threads, each
+// told as it would be one after the other, in the order given.
+TEST(ConfirmedDeletions, FilesOfManyFoldersGoOnSeveralThreadsAndComeBackInTheirOrder) {
+  for (const unsigned threads : {1u, 3u}) {
+    SCOPED_TRACE(threads);
+    TempDir dir;
+    std::vector<std::string> paths;
+    for (int folder = 0; folder < 6; ++folder) {
+      for (int file = 0; file < 5; ++file) {
+        const std::string path = dir.Join(std::string("searched/f")
+                                              .append(std::to_string(folder))
+                                              .append("/n")
+                                              .append(std::to_string(file)));
+        WriteFile(path, "x");
+        paths.push_back(path);
+      }
+    }
+    // A file gone since the search, and a folder put in the place of one.
+    paths.insert(paths.begin() + 12, dir.Join("searched/f2/gone"));
+    test::MakeDirs(dir.Join("searched/f3/now-a-folder"));
+    paths.insert(paths.begin() + 17, dir.Join("searched/f3/now-a-folder"));
+    const SearchedFolder searched = Listed(dir.Join("searched"));
+    const FileId f4 = FolderId(dir.Join("searched/f4"));
+
+    ConfirmedDeletion confirmed(threads);
+    const std::vector<DeletionOutcome> outcomes = confirmed.DeleteAll(paths, &searched);
+    ASSERT_EQ(outcomes.size(), paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      SCOPED_TRACE(paths[i]);
+      if (i == 12 || i == 17) {
+        EXPECT_EQ(outcomes[i].kind, DeletionOutcome::Kind::kFailed);
+        EXPECT_EQ(outcomes[i].failure.path, paths[i]);
+      } else {
+        EXPECT_EQ(outcomes[i].kind, DeletionOutcome::Kind::kDeleted);
+        EXPECT_FALSE(Exists(paths[i]));
+      }
+    }
+    EXPECT_EQ(outcomes[paths.size() - 6].folder, f4);
+    EXPECT_TRUE(Exists(dir.Join("searched/f3/now-a-folder")));
+
+    // Told again, they tell what the deletion told.
+    RecordingPrompt prompt;
+    for (const DeletionOutcome& outcome : outcomes) outcome.TellTo(prompt);
+    EXPECT_EQ(prompt.deleted, 30);
+    EXPECT_EQ(prompt.failures.size(), 2u);
+    // The folders held let go, the emptied ones can be removed.
+    confirmed.CloseFolders();
+    test::RemoveTree(dir.Join("searched/f3/now-a-folder"));
+    std::vector<EmptiedFolder> emptied;
+    for (int folder = 0; folder < 6; ++folder) {
+      const std::string path = dir.Join(std::string("searched/f").append(std::to_string(folder)));
+      emptied.push_back({path, FolderId(path)});
+    }
+    EXPECT_EQ(RemoveEmptiedFolders(searched, emptied), 6u);
+  }
+}
+
 }  // namespace
 }  // namespace zorvel

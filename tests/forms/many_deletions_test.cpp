@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/windows_fixture.h"
+#include "ui/forms/yield.h"
 #include "ui/vcl/dialogs.h"
 
 namespace zorvel::ui {
@@ -94,6 +95,37 @@ TEST_F(ManyDeletionsTest, EmptiedFoldersStayWhileTheSettingIsOff) {
   EXPECT_FALSE(Exists(root.Join("sub/a")));
   EXPECT_TRUE(Exists(root.Join("sub")));
   EXPECT_EQ(dialogs.Texts().back(), "2 個のファイルを削除しました。");
+}
+
+TEST_F(ManyDeletionsTest, AtTheProgramsPaceYesToAllDeletesTheFilesOfManyFoldersInBatches) {
+  // The program's own yield interval: after the answer the files go a batch
+  // of rows at a time, on several threads.
+  SetYieldIntervalMs(10);
+  struct Restore {
+    ~Restore() { SetYieldIntervalMs(0); }
+  } restore;
+  for (int folder = 0; folder < 8; ++folder) {
+    for (int file = 0; file < 10; ++file) {
+      WriteFile(root.Join(std::string("f").append(std::to_string(folder)).append("/n").append(
+                    std::to_string(file))),
+                "x");
+    }
+  }
+  WriteFile(root.Join("f3/kept"), "kept");
+  Search(root.path(), true);
+  ASSERT_EQ(Form1->ListBox1->Count(), 81);
+  Form1->ListBox1->SetRunsSelected({{0, 80}}, true);
+  const int kept = RowOf(root.Join("f3/kept"));
+  Form1->ListBox1->SetRunsSelected({{kept, kept}}, false);
+  Form2->CheckBox1->SetChecked(true);
+  dialogs.AnswerQuestions({vcl::kIdYes, vcl::kIdYesToAll});
+  Form1->Button5->Click();
+  EXPECT_EQ(Questions(), 2);
+  EXPECT_TRUE(dialogs.Texts().back().starts_with("80 個のファイルを削除しました。"))
+      << dialogs.Texts().back();
+  EXPECT_EQ(test::ListNames(root.path()), std::vector<std::string>{"f3"});
+  EXPECT_EQ(test::ListNames(root.Join("f3")), std::vector<std::string>{"kept"});
+  EXPECT_EQ(Listed(), Paths{root.Join("f3/kept")});
 }
 
 TEST_F(ManyDeletionsTest, TheContentBoxShowsHowFarTheDeletionHasGot) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <future>
+#include <system_error>
 
 #include "core/deletion.h"
 #include "core/extension_list.h"
@@ -458,7 +460,18 @@ void TForm1::Button5Click() {
       last_progress = Clock::now();
     };
     show_progress();
-    for (int index = 0; index < ListBox1->Count(); ++index) {
+    // Once "すべてはい" is given, the rest is deleted a batch of rows at a
+    // time, on several threads, while the window stays live.
+    ConfirmedDeletion confirmed;
+    for (int index = 0; index < ListBox1->Count();) {
+      if (run.yes_to_all()) {
+        const int end = std::min(ListBox1->Count(), index + ConfirmedBatchRows());
+        if (DeleteConfirmedRows(index, end, &confirmed, &run, &visited)) break;
+        index = end;
+        if (Clock::now() - last_progress >= std::chrono::milliseconds(kProgressIntervalMs))
+          show_progress();
+        continue;
+      }
       // The flag is read when the loop reaches the entry: the user may change
       // the selection while the loop runs.
       if (ListBox1->Selected(index)) {
@@ -467,9 +480,11 @@ void TForm1::Button5Click() {
         if (Clock::now() - last_progress >= std::chrono::milliseconds(kProgressIntervalMs))
           show_progress();
       }
+      ++index;
       if (run.stop_requested() || YieldAndTakeCancel()) break;
     }
     // A folder held open may stay until its handle closes.
+    confirmed.CloseFolders();
     run.open_folders().Close();
     if (Form2->CheckBox1->Checked())
       folders_removed = RemoveEmptiedFolders(searched_, run.folders_of_deleted_files());
@@ -484,6 +499,44 @@ void TForm1::Button5Click() {
   Button2->Click();
   ListBox1->SetTopIndex(top);
   if (run.yes_to_all()) run.ShowSummary(folders_removed);
+}
+
+int TForm1::ConfirmedBatchRows() {
+  // With a yield at every step (a test stepping through a run), one row at a
+  // time, as before the answer.
+  return YieldIntervalMs() <= 0 ? 1 : kConfirmedBatchRows;
+}
+
+bool TForm1::DeleteConfirmedRows(int first, int end, ConfirmedDeletion* confirmed,
+                                 DeletionRun* run, int* visited) {
+  // The flags of the batch are read together, no message processed in
+  // between: as the loop reads them one by one between two yields.
+  std::vector<std::string> paths;
+  for (int row = first; row < end; ++row) {
+    if (ListBox1->Selected(row)) paths.emplace_back(EntryText(row));
+  }
+  bool cancelled = false;
+  if (!paths.empty()) {
+    std::future<std::vector<DeletionOutcome>> done;
+    auto delete_all = [&] { return confirmed->DeleteAll(paths, &searched_); };
+    try {
+      done = std::async(paths.size() > 1 ? std::launch::async : std::launch::deferred, delete_all);
+    } catch (const std::system_error&) {
+      done = std::async(std::launch::deferred, delete_all);
+    }
+    // The window stays live while the files go; a cancel takes effect
+    // after them, between two batches.
+    while (done.wait_for(std::chrono::milliseconds(2)) == std::future_status::timeout) {
+      if (YieldAndTakeCancel(nullptr, StepsBeforeYield())) cancelled = true;
+    }
+    const std::vector<DeletionOutcome> outcomes = done.get();
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+      run->Begin(paths[i]);
+      outcomes[i].TellTo(*run);
+      ++*visited;
+    }
+  }
+  return cancelled || YieldAndTakeCancel(nullptr, StepsBeforeYield());
 }
 
 void TForm1::DeleteListedFile(int index) {

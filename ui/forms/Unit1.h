@@ -154,6 +154,13 @@ class TForm1 : public vcl::TForm {
   // Confirms, renames, deletes and reports for the entry at `index`; never
   // changes the file list or its selection.
   void DeleteListedFile(int index);
+  // After "すべてはい": deletes the files of the selected rows in
+  // [first, end) on several threads, the window live meanwhile, and reports
+  // each outcome to `run` in row order. True when a cancel was taken.
+  bool DeleteConfirmedRows(int first, int end, ConfirmedDeletion* confirmed, DeletionRun* run,
+                           int* visited);
+  // How many rows such a batch takes.
+  static int ConfirmedBatchRows();
 
   // Fills the panel for the listed file `path`.
   void ShowFileInfo(const std::string& path);
@@ -181,6 +188,9 @@ class TForm1 : public vcl::TForm {
   DeletionRun* run_ = nullptr;
   // How often a deletion of several files shows how far it has got.
   static constexpr int kProgressIntervalMs = 200;
+  // Rows handed to the deleting threads at once after "すべてはい": several
+  // folders' files, so that the threads find different folders to work in.
+  static constexpr int kConfirmedBatchRows = 1024;
   std::unique_ptr<vcl::TPopupMenu> popup_menu_;
 };
 

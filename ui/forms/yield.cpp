@@ -45,6 +45,8 @@ void Yield(int steps) {
 
 void SetYieldIntervalMs(int ms) { yield_interval_ms = ms; }
 
+int YieldIntervalMs() { return yield_interval_ms; }
+
 bool EndRequested() { return end_requested; }
 
 void SetEndRequested(bool requested) { end_requested = requested; }

@@ -20,6 +20,7 @@ bool YieldDue(int steps = 1);
 // processed in between, so nothing the loop reads changes under it.
 int StepsBeforeYield();
 void SetYieldIntervalMs(int ms);
+int YieldIntervalMs();
 
 // True once the system or the user asked the program to end (a signal, a
 // logout, the console's Ctrl+C): every poll of a long loop then reads a
