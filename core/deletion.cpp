@@ -427,6 +427,7 @@ std::size_t RemoveEmptiedFolders(const SearchedFolder& searched,
 }
 
 void DeletionOutcome::TellTo(DeletionPrompt& prompt) const {
+  if (!reached) return;
   switch (kind) {
     case Kind::kDeleted:
       prompt.Deleted(folder);
@@ -491,7 +492,8 @@ ConfirmedDeletion::ConfirmedDeletion(unsigned threads) {
 ConfirmedDeletion::~ConfirmedDeletion() = default;
 
 std::vector<DeletionOutcome> ConfirmedDeletion::DeleteAll(const std::vector<std::string>& paths,
-                                                          const SearchedFolder* searched) {
+                                                          const SearchedFolder* searched,
+                                                          const std::atomic<bool>* stop) {
   std::vector<DeletionOutcome> outcomes(paths.size());
   // The runs of files of one folder: a thread takes a whole run, so the
   // files of a folder are deleted in their order and never compete for its
@@ -512,7 +514,9 @@ std::vector<DeletionOutcome> ConfirmedDeletion::DeleteAll(const std::vector<std:
   auto work = [&](DeletionFolders* held) {
     for (std::size_t run = next_run++; run < runs; run = next_run++) {
       for (std::size_t i = starts[run]; i < starts[run + 1]; ++i) {
+        if (stop != nullptr && stop->load()) return;
         RecordingPrompt prompt(&outcomes[i]);
+        outcomes[i].reached = true;
         DeleteListedPath(paths[i], prompt, {}, searched, held);
       }
     }

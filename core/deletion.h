@@ -7,6 +7,7 @@
 // device and inode), never another that took its place.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -185,6 +186,7 @@ struct DeletionOutcome {
     kRefused,
     kSearchedFolderReplaced
   };
+  bool reached = false;  // false: stopped before this file, nothing told
   Kind kind = Kind::kRefused;
   SysResult failure;       // kFailed, kFailedUnderShortName
   std::string short_path;  // kFailedUnderShortName
@@ -210,9 +212,11 @@ class ConfirmedDeletion {
   // Deletes every file of `paths` (entries found under `searched`, which
   // stays as it is until the call returns) and returns what each deletion
   // told, in the order of `paths`. The calling thread takes part, and every
-  // file is done when it returns.
+  // file is done when it returns. Once `*stop` (when given) is true, each
+  // thread stops before its next file: the files not reached are untouched.
   std::vector<DeletionOutcome> DeleteAll(const std::vector<std::string>& paths,
-                                         const SearchedFolder* searched);
+                                         const SearchedFolder* searched,
+                                         const std::atomic<bool>* stop = nullptr);
   // Closes every folder held. Before the emptied folders are removed.
   void CloseFolders();
 

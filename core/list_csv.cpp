@@ -1,6 +1,5 @@
 #include "core/list_csv.h"
 
-
 #include "core/path_length.h"
 #include "core/platform.h"
 

@@ -25,8 +25,7 @@ std::optional<CsvFileFacts> EntryFactsReader::Look(std::string_view path) {
   return CsvFileFacts{status.size, status.modified_seconds};
 }
 
-CsvLineMaker::CsvLineMaker(std::function<std::string(std::string_view)> path_text,
-                           unsigned workers)
+CsvLineMaker::CsvLineMaker(std::function<std::string(std::string_view)> path_text, unsigned workers)
     : path_text_(std::move(path_text)) {
   if (workers == 0) workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
   try {

@@ -40,8 +40,8 @@ class EntryFactsReader {
 
 // A run of listed entries, each the file system's name of a file.
 struct CsvBatch {
-  std::string paths;               // the entries, one after another
-  std::vector<std::size_t> ends;   // where each ends in `paths`
+  std::string paths;              // the entries, one after another
+  std::vector<std::size_t> ends;  // where each ends in `paths`
 
   void Add(std::string_view path) {
     paths.append(path);
@@ -89,8 +89,8 @@ class CsvLineMaker {
   mutable std::mutex mutex_;
   std::condition_variable work_given_;
   std::condition_variable work_made_;
-  std::deque<Job> jobs_;      // given and not taken, the oldest first
-  std::size_t begun_ = 0;     // how many of `jobs_` a worker has begun
+  std::deque<Job> jobs_;   // given and not taken, the oldest first
+  std::size_t begun_ = 0;  // how many of `jobs_` a worker has begun
   bool stopping_ = false;
   std::vector<std::thread> workers_;
   EntryFactsReader own_facts_;  // for Take() when no worker could start

@@ -530,5 +530,26 @@ TEST(ConfirmedDeletions, FilesOfManyFoldersGoOnSeveralThreadsAndComeBackInTheirO
   }
 }
 
+TEST(ConfirmedDeletions, AStopLeavesEveryFileNotReachedUntouchedAndUntold) {
+  TempDir dir;
+  std::vector<std::string> paths;
+  for (const char* file : {"a/1", "a/2", "b/3"}) {
+    WriteFile(dir.Join(file), "x");
+    paths.push_back(dir.Join(file));
+  }
+  const SearchedFolder searched = Listed(dir.path());
+  ConfirmedDeletion confirmed(2);
+  const std::atomic<bool> stop{true};
+  const std::vector<DeletionOutcome> outcomes = confirmed.DeleteAll(paths, &searched, &stop);
+  RecordingPrompt prompt;
+  for (const DeletionOutcome& outcome : outcomes) {
+    EXPECT_FALSE(outcome.reached);
+    outcome.TellTo(prompt);
+  }
+  EXPECT_EQ(prompt.deleted, 0);
+  EXPECT_TRUE(prompt.failures.empty());
+  for (const std::string& path : paths) EXPECT_TRUE(Exists(path)) << path;
+}
+
 }  // namespace
 }  // namespace zorvel

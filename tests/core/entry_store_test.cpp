@@ -46,9 +46,10 @@ TEST(EntryOrder, FoldsAsciiLettersAndBreaksTiesByBytes) {
 // that differ within, at and after the first eight bytes.
 TEST(EntryOrder, TheKeyOrdersAsTheTextsWhereverItTellsThemApart) {
   const std::vector<std::string> names = {
-      "",          "a",          "A",         "ab",        "a_b",        "a-b/",     "a/",
-      "abcdefg",   "abcdefgh",   "ABCDEFGH",  "abcdefgh1", "abcdefgH0",  "abcdefgI", "Z",
-      "z",         "zz/",        "\xE3\x81\x82", "\xFF",     "IMG_0001",   "img_0002", "1234567"};
+      "",         "a",        "A",        "ab",       "a_b",          "a-b/",
+      "a/",       "abcdefg",  "abcdefgh", "ABCDEFGH", "abcdefgh1",    "abcdefgH0",
+      "abcdefgI", "Z",        "z",        "zz/",      "\xE3\x81\x82", "\xFF",
+      "IMG_0001", "img_0002", "1234567"};
   for (const std::string& a : names) {
     for (const std::string& b : names) {
       const std::uint64_t ka = EntryOrderKey(a);

@@ -204,8 +204,8 @@ TEST(WalkCancel, ACancelThatIsNeverConsumedEndsEveryLevel) {
 // that sort around the separator, empty folders, a folder that vanishes.
 TEST(WalkReadAhead, GivesTheSameEntriesErrorsAndQuestionsAsTheWalkWithout) {
   TempDir dir;
-  const char* const names[] = {"a", "a-b", "a.b", "A b", "b", "b0", "c", "d", "e", "f", "g",
-                               "h", "i", "j", "k", "l", "m", "n", "o", "p", "日本"};
+  const char* const names[] = {"a", "a-b", "a.b", "A b", "b", "b0", "c", "d", "e", "f",   "g",
+                               "h", "i",   "j",   "k",   "l", "m",  "n", "o", "p", "日本"};
   for (const char* top : names) {
     const std::string folder = dir.Join(top);
     WriteFile(folder + "/file");
@@ -227,8 +227,8 @@ TEST(WalkReadAhead, GivesTheSameEntriesErrorsAndQuestionsAsTheWalkWithout) {
     const RecordingSink ahead = walk(true, subfolders);
     EXPECT_EQ(ahead.entries, plain.entries);
     EXPECT_EQ(ahead.errors.size(), plain.errors.size());
-    EXPECT_EQ(plain.entries.size(), subfolders ? 3 * std::size(names) + std::size(names)
-                                               : std::size(names));
+    EXPECT_EQ(plain.entries.size(),
+              subfolders ? 3 * std::size(names) + std::size(names) : std::size(names));
   }
   // The walk's first question decides for the read-ahead; every folder is
   // still asked about in turn.

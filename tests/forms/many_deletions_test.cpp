@@ -106,8 +106,10 @@ TEST_F(ManyDeletionsTest, AtTheProgramsPaceYesToAllDeletesTheFilesOfManyFoldersI
   } restore;
   for (int folder = 0; folder < 8; ++folder) {
     for (int file = 0; file < 10; ++file) {
-      WriteFile(root.Join(std::string("f").append(std::to_string(folder)).append("/n").append(
-                    std::to_string(file))),
+      WriteFile(root.Join(std::string("f")
+                              .append(std::to_string(folder))
+                              .append("/n")
+                              .append(std::to_string(file))),
                 "x");
     }
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <system_error>
@@ -507,8 +508,8 @@ int TForm1::ConfirmedBatchRows() {
   return YieldIntervalMs() <= 0 ? 1 : kConfirmedBatchRows;
 }
 
-bool TForm1::DeleteConfirmedRows(int first, int end, ConfirmedDeletion* confirmed,
-                                 DeletionRun* run, int* visited) {
+bool TForm1::DeleteConfirmedRows(int first, int end, ConfirmedDeletion* confirmed, DeletionRun* run,
+                                 int* visited) {
   // The flags of the batch are read together, no message processed in
   // between: as the loop reads them one by one between two yields.
   std::vector<std::string> paths;
@@ -517,20 +518,25 @@ bool TForm1::DeleteConfirmedRows(int first, int end, ConfirmedDeletion* confirme
   }
   bool cancelled = false;
   if (!paths.empty()) {
+    // A cancel stops each thread before its next file.
+    std::atomic<bool> stop{false};
     std::future<std::vector<DeletionOutcome>> done;
-    auto delete_all = [&] { return confirmed->DeleteAll(paths, &searched_); };
+    auto delete_all = [&] { return confirmed->DeleteAll(paths, &searched_, &stop); };
     try {
       done = std::async(paths.size() > 1 ? std::launch::async : std::launch::deferred, delete_all);
     } catch (const std::system_error&) {
       done = std::async(std::launch::deferred, delete_all);
     }
-    // The window stays live while the files go; a cancel takes effect
-    // after them, between two batches.
+    // The window stays live while the files go.
     while (done.wait_for(std::chrono::milliseconds(2)) == std::future_status::timeout) {
-      if (YieldAndTakeCancel(nullptr, StepsBeforeYield())) cancelled = true;
+      if (YieldAndTakeCancel(nullptr, StepsBeforeYield())) {
+        cancelled = true;
+        stop = true;
+      }
     }
     const std::vector<DeletionOutcome> outcomes = done.get();
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
+      if (!outcomes[i].reached) continue;
       run->Begin(paths[i]);
       outcomes[i].TellTo(*run);
       ++*visited;

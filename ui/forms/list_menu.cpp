@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
-#include <system_error>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "core/list_csv.h"
 #include "core/list_save.h"
