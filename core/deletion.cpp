@@ -495,6 +495,7 @@ std::vector<DeletionOutcome> ConfirmedDeletion::DeleteAll(const std::vector<std:
                                                           const SearchedFolder* searched,
                                                           const std::atomic<bool>* stop) {
   std::vector<DeletionOutcome> outcomes(paths.size());
+  reached_ = 0;
   // The runs of files of one folder: a thread takes a whole run, so the
   // files of a folder are deleted in their order and never compete for its
   // short names.
@@ -518,6 +519,7 @@ std::vector<DeletionOutcome> ConfirmedDeletion::DeleteAll(const std::vector<std:
         RecordingPrompt prompt(&outcomes[i]);
         outcomes[i].reached = true;
         DeleteListedPath(paths[i], prompt, {}, searched, held);
+        ++reached_;
       }
     }
   };

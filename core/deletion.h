@@ -219,9 +219,13 @@ class ConfirmedDeletion {
                                          const std::atomic<bool>* stop = nullptr);
   // Closes every folder held. Before the emptied folders are removed.
   void CloseFolders();
+  // How many files the running (or the last) DeleteAll() has reached so
+  // far; may be read on any thread while it runs.
+  std::size_t reached() const { return reached_.load(); }
 
  private:
   std::vector<std::unique_ptr<DeletionFolders>> folders_;  // one for each thread
+  std::atomic<std::size_t> reached_{0};
 };
 
 // A folder a deleted file was in: its full path and its identity when the

@@ -500,6 +500,7 @@ TEST(ConfirmedDeletions, FilesOfManyFoldersGoOnSeveralThreadsAndComeBackInTheirO
     ConfirmedDeletion confirmed(threads);
     const std::vector<DeletionOutcome> outcomes = confirmed.DeleteAll(paths, &searched);
     ASSERT_EQ(outcomes.size(), paths.size());
+    EXPECT_EQ(confirmed.reached(), paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
       SCOPED_TRACE(paths[i]);
       if (i == 12 || i == 17) {
@@ -541,6 +542,7 @@ TEST(ConfirmedDeletions, AStopLeavesEveryFileNotReachedUntouchedAndUntold) {
   ConfirmedDeletion confirmed(2);
   const std::atomic<bool> stop{true};
   const std::vector<DeletionOutcome> outcomes = confirmed.DeleteAll(paths, &searched, &stop);
+  EXPECT_EQ(confirmed.reached(), 0u);
   RecordingPrompt prompt;
   for (const DeletionOutcome& outcome : outcomes) {
     EXPECT_FALSE(outcome.reached);

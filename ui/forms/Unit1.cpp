@@ -456,21 +456,25 @@ void TForm1::Button5Click() {
     using Clock = std::chrono::steady_clock;
     Clock::time_point last_progress;
     int visited = 0;
-    auto show_progress = [&] {
-      Edit2->SetText("削除中 " + GroupedNumber(visited) + " / " + GroupedNumber(selected));
+    auto show_progress = [&](int count) {
+      Edit2->SetText("削除中 " + GroupedNumber(count) + " / " + GroupedNumber(selected));
       last_progress = Clock::now();
     };
-    show_progress();
+    auto show_progress_if_due = [&](int count) {
+      if (Clock::now() - last_progress >= std::chrono::milliseconds(kProgressIntervalMs))
+        show_progress(count);
+    };
+    show_progress(visited);
     // Once "すべてはい" is given, the rest is deleted a batch of rows at a
     // time, on several threads, while the window stays live.
     ConfirmedDeletion confirmed;
     for (int index = 0; index < ListBox1->Count();) {
       if (run.yes_to_all()) {
         const int end = std::min(ListBox1->Count(), index + ConfirmedBatchRows());
-        if (DeleteConfirmedRows(index, end, &confirmed, &run, &visited)) break;
+        if (DeleteConfirmedRows(index, end, &confirmed, &run, &visited, show_progress_if_due))
+          break;
         index = end;
-        if (Clock::now() - last_progress >= std::chrono::milliseconds(kProgressIntervalMs))
-          show_progress();
+        show_progress_if_due(visited);
         continue;
       }
       // The flag is read when the loop reaches the entry: the user may change
@@ -478,8 +482,7 @@ void TForm1::Button5Click() {
       if (ListBox1->Selected(index)) {
         DeleteListedFile(index);
         ++visited;
-        if (Clock::now() - last_progress >= std::chrono::milliseconds(kProgressIntervalMs))
-          show_progress();
+        show_progress_if_due(visited);
       }
       ++index;
       if (run.stop_requested() || YieldAndTakeCancel()) break;
@@ -509,7 +512,7 @@ int TForm1::ConfirmedBatchRows() {
 }
 
 bool TForm1::DeleteConfirmedRows(int first, int end, ConfirmedDeletion* confirmed, DeletionRun* run,
-                                 int* visited) {
+                                 int* visited, const std::function<void(int)>& progress) {
   // The flags of the batch are read together, no message processed in
   // between: as the loop reads them one by one between two yields.
   std::vector<std::string> paths;
@@ -529,6 +532,7 @@ bool TForm1::DeleteConfirmedRows(int first, int end, ConfirmedDeletion* confirme
     }
     // The window stays live while the files go.
     while (done.wait_for(std::chrono::milliseconds(2)) == std::future_status::timeout) {
+      progress(*visited + static_cast<int>(confirmed->reached()));
       if (YieldAndTakeCancel(nullptr, StepsBeforeYield())) {
         cancelled = true;
         stop = true;

@@ -2,6 +2,7 @@
 // information panel and the cancel button.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -156,9 +157,11 @@ class TForm1 : public vcl::TForm {
   void DeleteListedFile(int index);
   // After "すべてはい": deletes the files of the selected rows in
   // [first, end) on several threads, the window live meanwhile, and reports
-  // each outcome to `run` in row order. True when a cancel was taken.
+  // each outcome to `run` in row order, counting them in `*visited`;
+  // `progress` is given how many files are done, while they go. True when
+  // a cancel was taken.
   bool DeleteConfirmedRows(int first, int end, ConfirmedDeletion* confirmed, DeletionRun* run,
-                           int* visited);
+                           int* visited, const std::function<void(int)>& progress);
   // How many rows such a batch takes.
   static int ConfirmedBatchRows();
 
