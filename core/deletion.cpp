@@ -54,31 +54,30 @@ std::vector<std::string> ComponentsOf(std::string_view below) {
   return components;
 }
 
-// Whether `name` in `folder` is, right now, the file `id`.
-bool Holds(NativeHandle folder, const char* name, const FileId& id) {
+}  // namespace
+
+bool HoldsFile(NativeHandle folder, const char* name, const FileId& id) {
   bool is_folder = false;
   FileId found;
   return LookUp(folder, name, &is_folder, &found).ok() && !is_folder && found == id;
 }
 
-// Gives the confirmed file `name` of `folder`, whose identity is `listed`,
-// the free short name `target`, never replacing any other file.
-SysResult MoveToShortName(NativeHandle folder, const std::string& name, const char* target,
-                          const FileId& listed, const DeletionHooks& hooks) {
-  SysResult renamed = RenameNoReplace(folder, name.c_str(), target);
+SysResult RenameNoReplacing(NativeHandle from, const std::string& name, NativeHandle to,
+                            const char* target, const FileId& listed, const DeletionHooks& hooks) {
+  SysResult renamed = RenameNoReplaceBetween(from, name.c_str(), to, target);
   if (renamed.ok() || (renamed.error != EINVAL && renamed.error != ENOSYS)) return renamed;
 
   // No rename that refuses to replace: a hard link refuses an existing target
   // as well, and the old name goes once the new one holds the file.
-  SysResult linked = LinkNoReplace(folder, name.c_str(), target);
+  SysResult linked = LinkNoReplaceBetween(from, name.c_str(), to, target);
   if (linked.ok()) {
-    if (hooks.after_link) hooks.after_link(folder, target);
+    if (hooks.after_link) hooks.after_link(to, target);
     // Another process may have put an unconfirmed file under the old name in
     // the meantime; that file is left alone, and the confirmed one now has
-    // only its short name.
-    if (!Holds(folder, name.c_str(), listed)) return SysResult::Ok();
-    if (SysResult removed = RemoveFile(folder, name.c_str()); !removed.ok()) {
-      if (Holds(folder, target, listed)) RemoveFile(folder, target);  // back to its one name
+    // only its new name.
+    if (!HoldsFile(from, name.c_str(), listed)) return SysResult::Ok();
+    if (SysResult removed = RemoveFile(from, name.c_str()); !removed.ok()) {
+      if (HoldsFile(to, target, listed)) RemoveFile(to, target);  // back to its one name
       removed.call = "unlinkat";
       return removed;
     }
@@ -86,22 +85,20 @@ SysResult MoveToShortName(NativeHandle folder, const std::string& name, const ch
   }
   if (linked.error != EPERM && linked.error != EOPNOTSUPP && linked.error != EMLINK) return linked;
 
-  // No hard links either: reserve the short name by creating it (which fails
+  // No hard links either: reserve the new name by creating it (which fails
   // when it is taken), then rename over the reservation, the one file that a
   // plain rename may replace here. The reservation is held open, so a file
   // put in its place cannot have its identity.
   UniqueHandle reservation;
   FileId reserved;
-  if (SysResult created = CreateExclusive(folder, target, &reservation, &reserved); !created.ok())
+  if (SysResult created = CreateExclusive(to, target, &reservation, &reserved); !created.ok())
     return created;
-  if (hooks.after_reserve) hooks.after_reserve(folder, target);
-  if (!Holds(folder, target, reserved)) return SysResult::Failure(EEXIST, "renameat", name);
-  SysResult moved = RenameReplacing(folder, name.c_str(), target);
-  if (!moved.ok() && Holds(folder, target, reserved)) RemoveFile(folder, target);
+  if (hooks.after_reserve) hooks.after_reserve(to, target);
+  if (!HoldsFile(to, target, reserved)) return SysResult::Failure(EEXIST, "renameat", name);
+  SysResult moved = RenameReplacingBetween(from, name.c_str(), to, target);
+  if (!moved.ok() && HoldsFile(to, target, reserved)) RemoveFile(to, target);
   return moved;
 }
-
-}  // namespace
 
 DeletionFolders::DeletionFolders() = default;
 DeletionFolders::~DeletionFolders() = default;
@@ -306,7 +303,8 @@ void DeleteListedPath(std::string_view path, DeletionPrompt& prompt, const Delet
     if (name == target) continue;
 
     if (hooks.before_rename) hooks.before_rename(folder, target);
-    if (SysResult renamed = MoveToShortName(folder, name, target, listed, hooks); !renamed.ok()) {
+    if (SysResult renamed = RenameNoReplacing(folder, name, folder, target, listed, hooks);
+        !renamed.ok()) {
       // A name held by anything, a folder included, is taken: the rename
       // (and each of its fallbacks) refuses it, replacing nothing, and the
       // next one is tried. The name is not tested before: the refusal is
@@ -329,14 +327,14 @@ void DeleteListedPath(std::string_view path, DeletionPrompt& prompt, const Delet
     removed.path = std::string(path);
     // Another file in its place: the confirmed one is no longer there, and
     // whatever holds the short name now is not the user's concern here.
-    if (!Holds(folder, target, listed)) {
+    if (!HoldsFile(folder, target, listed)) {
       prompt.Failed(removed);
       return;
     }
     // The file is given its former name back, never replacing a file that
     // took that name meanwhile.
     if (hooks.before_restore) hooks.before_restore(folder, target);
-    if (MoveToShortName(folder, target, name.c_str(), listed, {}).ok()) {
+    if (RenameNoReplacing(folder, target, folder, name.c_str(), listed).ok()) {
       prompt.Failed(removed);
       return;
     }

@@ -228,6 +228,21 @@ class ConfirmedDeletion {
   std::atomic<std::size_t> reached_{0};
 };
 
+// Whether `name` in `folder` is, right now, the file `id` (a folder never is).
+bool HoldsFile(NativeHandle folder, const char* name, const FileId& id);
+
+// Gives the file `name` of `from`, whose identity is `listed`, the free name
+// `target` in `to` (the same folder or another), never replacing anything.
+// Where the file system has no rename that refuses to replace, the file gets
+// the name by a hard link and the removal of its old name; where it has no
+// hard links either, the name is first reserved by creating it, and the file
+// is renamed over that reservation. Each step checks that the names it acts
+// on still hold the file or the reservation. A name that is taken fails with
+// EEXIST.
+SysResult RenameNoReplacing(NativeHandle from, const std::string& name, NativeHandle to,
+                            const char* target, const FileId& listed,
+                            const DeletionHooks& hooks = {});
+
 // A folder a deleted file was in: its full path and its identity when the
 // file was deleted.
 struct EmptiedFolder {

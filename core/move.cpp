@@ -44,46 +44,6 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   return length;
 }
 
-// Whether `name` in `folder` is, right now, the file `id`.
-bool Holds(NativeHandle folder, const char* name, const FileId& id) {
-  bool is_folder = false;
-  FileId found;
-  return LookUp(folder, name, &is_folder, &found).ok() && !is_folder && found == id;
-}
-
-// Gives the file `name` of `from` the name `target` in `to`, never replacing
-// anything, with the deletion's fallbacks where the file system has no rename
-// that refuses to replace.
-SysResult RenameNoReplacing(NativeHandle from, const std::string& name, NativeHandle to,
-                            const char* target, const FileId& listed) {
-  SysResult renamed = RenameNoReplaceBetween(from, name.c_str(), to, target);
-  if (renamed.ok() || (renamed.error != EINVAL && renamed.error != ENOSYS)) return renamed;
-
-  // A hard link refuses an existing target as well; the old name goes once
-  // the new one holds the file.
-  SysResult linked = LinkNoReplaceBetween(from, name.c_str(), to, target);
-  if (linked.ok()) {
-    if (!Holds(from, name.c_str(), listed)) return SysResult::Ok();
-    if (SysResult removed = RemoveFile(from, name.c_str()); !removed.ok()) {
-      if (Holds(to, target, listed)) RemoveFile(to, target);
-      return removed;
-    }
-    return SysResult::Ok();
-  }
-  if (linked.error != EPERM && linked.error != EOPNOTSUPP && linked.error != EMLINK) return linked;
-
-  // No hard links either: reserve the name by creating it, then rename over
-  // the reservation, held open so nothing else can take its identity.
-  UniqueHandle reservation;
-  FileId reserved;
-  if (SysResult created = CreateExclusive(to, target, &reservation, &reserved); !created.ok())
-    return created;
-  if (!Holds(to, target, reserved)) return SysResult::Failure(EEXIST, "renameat", name);
-  SysResult moved = RenameReplacingBetween(from, name.c_str(), to, target);
-  if (!moved.ok() && Holds(to, target, reserved)) RemoveFile(to, target);
-  return moved;
-}
-
 // The deletion of the source of a copy: confirms only while the name still
 // holds the file that was copied.
 class SourceDeletion : public DeletionPrompt {
@@ -99,7 +59,7 @@ class SourceDeletion : public DeletionPrompt {
       failure = SysResult::Failure(EEXIST, "fstatat", "");
       return false;
     }
-    if (!Holds(folder.get(), name_.c_str(), copied_)) {
+    if (!HoldsFile(folder.get(), name_.c_str(), copied_)) {
       failure = SysResult::Failure(EEXIST, "fstatat", "");
       not_the_file = true;
       return false;

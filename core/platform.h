@@ -154,16 +154,6 @@ SysResult LookUp(NativeHandle folder, const char* name, bool* is_folder, FileId*
 // The identity of the open file or folder `handle`.
 SysResult IdentityOf(NativeHandle handle, FileId* id);
 
-// Renames `from` to `to` inside `folder`, never replacing an existing `to`
-// (RENAME_NOREPLACE). Fails with EINVAL or ENOSYS where the file system does
-// not offer such a rename; the caller then falls back to the calls below.
-SysResult RenameNoReplace(NativeHandle folder, const char* from, const char* to);
-
-// Gives the file `from` of `folder` the second name `to`; fails with EEXIST
-// when `to` exists, and with EPERM, EOPNOTSUPP or EMLINK where the file
-// system has no hard links.
-SysResult LinkNoReplace(NativeHandle folder, const char* from, const char* to);
-
 // Creates the empty file `name` in `folder`, failing with EEXIST when the
 // name exists in any form (a link is not followed). On success stores the new
 // file, open, in `*out` and its identity in `*id`; while it is held open, no

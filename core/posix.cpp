@@ -157,17 +157,6 @@ SysResult IdentityOf(int fd, FileId* id) {
   return SysResult::Ok();
 }
 
-SysResult RenameNoReplace(int folder, const char* from, const char* to) {
-  if (::renameat2(folder, from, folder, to, RENAME_NOREPLACE) != 0)
-    return SysResult::Failure(errno, "renameat2", from);
-  return SysResult::Ok();
-}
-
-SysResult LinkNoReplace(int folder, const char* from, const char* to) {
-  if (::linkat(folder, from, folder, to, 0) != 0) return SysResult::Failure(errno, "linkat", from);
-  return SysResult::Ok();
-}
-
 SysResult CreateExclusive(int folder, const char* name, UniqueHandle* out, FileId* id) {
   const int fd =
       ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);

@@ -716,18 +716,6 @@ SysResult IdentityOf(NativeHandle handle, FileId* id) {
   return SysResult::Ok();
 }
 
-SysResult RenameNoReplace(NativeHandle folder, const char* from, const char* to) {
-  SysResult renamed =
-      Rename(folder, from, to, false, FileRenameInformation, "NtSetInformationFile");
-  // A file system without this rename says so; the caller falls back.
-  if (renamed.error == EOPNOTSUPP) renamed.error = ENOSYS;
-  return renamed;
-}
-
-SysResult LinkNoReplace(NativeHandle folder, const char* from, const char* to) {
-  return Rename(folder, from, to, false, FileLinkInformation, "NtSetInformationFile");
-}
-
 SysResult CreateExclusive(NativeHandle folder, const char* name, UniqueHandle* out, FileId* id) {
   std::wstring wide;
   if (!NameOf(name, &wide)) return Win32Failure(ERROR_INVALID_NAME, "NtCreateFile", name);
