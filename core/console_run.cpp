@@ -245,7 +245,7 @@ Rules MakeRules(const CommandLine& line, Console& console, const RunContext& con
 // Walks the folder of `line` as the window's search does, keeping what
 // passes the rules, in the list's order.
 void Search(const CommandLine& line, CollectingSink* sink, SearchedFolder* searched) {
-  *searched = SearchedFolder{line.folder, FileId{}, false};
+  *searched = SearchedFolder{line.folder, FileId{}, false, MarkChangeClock()};
   // No window waits on this walk: the folders below are read ahead on
   // worker threads.
   WalkFolder(line.folder, *sink, &searched->id, /*read_ahead=*/true);
@@ -293,6 +293,13 @@ class ConsoleDeletion : public DeletionPrompt {
   void Begin(std::string_view path) { path_ = path; }
 
   bool Confirm(std::string_view) override { return true; }
+  // The one answer covered the files listed, not one put in a listed one's
+  // place since: that is skipped, and said.
+  bool ConfirmChanged(std::string_view) override {
+    Report(t_.Pick("検索の後で変更されたため、一覧のファイルと同じとは限らないので、削除しません。",
+                   "it changed after the search, so it may not be the file listed; not deleted"));
+    return false;
+  }
   // The one question was answered before the first file.
   bool AnswersWithoutAsking() const override { return true; }
   void Deleted(const FileId& folder) override {

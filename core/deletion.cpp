@@ -238,20 +238,25 @@ void DeleteListedPath(std::string_view path, DeletionPrompt& prompt, const Delet
 
   // The confirmed file is the one the path names while the question is
   // asked: another put in its place before the answer is never deleted.
+  // One that changed since the search began may not be the file listed, and
+  // is asked about as such.
   FileId asked_about;
   bool asked_known = false;
+  bool asked_changed = false;
   const bool asks = !prompt.AnswersWithoutAsking();
   if (asks && splits && CheckPathForCalls(path).ok()) {
     NativeHandle folder = kNoHandle;
     FileId folder_id;
     bool replaced = false;
     bool is_folder = false;
-    asked_known = open.Open(folder_path, searched, &folder, &folder_id, &replaced).ok() &&
-                  !replaced && LookUp(folder, name.c_str(), &is_folder, &asked_about).ok() &&
-                  !is_folder;
+    ChangeTime changed = 0;
+    asked_known =
+        open.Open(folder_path, searched, &folder, &folder_id, &replaced).ok() && !replaced &&
+        LookUp(folder, name.c_str(), &is_folder, &asked_about, &changed).ok() && !is_folder;
+    asked_changed = asked_known && searched != nullptr && searched->ChangedSince(changed);
   }
 
-  if (!prompt.Confirm(path)) return;
+  if (!(asked_changed ? prompt.ConfirmChanged(path) : prompt.Confirm(path))) return;
 
   if (!splits) {
     prompt.Refused();
@@ -268,33 +273,52 @@ void DeleteListedPath(std::string_view path, DeletionPrompt& prompt, const Delet
   // path names now is what is acted on.
   NativeHandle folder = kNoHandle;
   FileId folder_id;
-  bool replaced = false;
-  if (SysResult opened = open.Open(folder_path, searched, &folder, &folder_id, &replaced, asks);
-      !opened.ok()) {
-    opened.path = std::string(path);
-    prompt.Failed(opened);
-    return;
-  }
-  if (replaced) {
-    prompt.SearchedFolderReplaced();
-    return;
-  }
-
-  // The entry must still be a file: a folder put in its place is never moved.
-  bool is_folder = false;
   FileId listed;
-  if (SysResult found = LookUp(folder, name.c_str(), &is_folder, &listed); !found.ok()) {
-    found.path = std::string(path);
-    prompt.Failed(found);
-    return;
-  }
-  if (is_folder) {
-    prompt.Failed(SysResult::Failure(EISDIR, "fstatat", std::string(path)));
-    return;
-  }
+  ChangeTime changed = 0;
+  // Reaches the file: false when that failed, which is then reported.
+  auto reach = [&](bool check_held) {
+    bool replaced = false;
+    if (SysResult opened =
+            open.Open(folder_path, searched, &folder, &folder_id, &replaced, check_held);
+        !opened.ok()) {
+      opened.path = std::string(path);
+      prompt.Failed(opened);
+      return false;
+    }
+    if (replaced) {
+      prompt.SearchedFolderReplaced();
+      return false;
+    }
+    // The entry must still be a file: a folder put in its place is never moved.
+    bool is_folder = false;
+    if (SysResult found = LookUp(folder, name.c_str(), &is_folder, &listed, &changed);
+        !found.ok()) {
+      found.path = std::string(path);
+      prompt.Failed(found);
+      return false;
+    }
+    if (is_folder) {
+      prompt.Failed(SysResult::Failure(EISDIR, "fstatat", std::string(path)));
+      return false;
+    }
+    return true;
+  };
+  if (!reach(asks)) return;
   if (asked_known && !(listed == asked_about)) {
     prompt.Failed(SysResult::Failure(EEXIST, "fstatat", std::string(path)));
     return;
+  }
+  // Not asked about as it is now (no question, or none could look it up): a
+  // file changed since the search is asked about before anything is done,
+  // and what is done is done to the file that was asked about.
+  if (!asked_known && searched != nullptr && searched->ChangedSince(changed)) {
+    const FileId shown = listed;
+    if (!prompt.ConfirmChanged(path)) return;
+    if (!reach(true)) return;
+    if (!(listed == shown)) {
+      prompt.Failed(SysResult::Failure(EEXIST, "fstatat", std::string(path)));
+      return;
+    }
   }
 
   for (const char c : kShortNames) {
@@ -445,6 +469,8 @@ void DeletionOutcome::TellTo(DeletionPrompt& prompt) const {
     case Kind::kSearchedFolderReplaced:
       prompt.SearchedFolderReplaced();
       return;
+    case Kind::kChangedSinceSearch:
+      return;
   }
 }
 
@@ -456,6 +482,10 @@ class RecordingPrompt : public DeletionPrompt {
  public:
   explicit RecordingPrompt(DeletionOutcome* outcome) : outcome_(outcome) {}
   bool Confirm(std::string_view) override { return true; }
+  bool ConfirmChanged(std::string_view) override {
+    outcome_->kind = DeletionOutcome::Kind::kChangedSinceSearch;
+    return false;
+  }
   bool AnswersWithoutAsking() const override { return true; }
   void Deleted(const FileId& folder) override {
     outcome_->kind = DeletionOutcome::Kind::kDeleted;

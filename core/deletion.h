@@ -10,8 +10,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/platform.h"
@@ -27,6 +29,12 @@ class DeletionPrompt {
   virtual ~DeletionPrompt() = default;
   // Asks whether `path` may be deleted: true only for Yes.
   virtual bool Confirm(std::string_view path) = 0;
+  // The file `path` names has changed since the search began: it may not be
+  // the file that was listed (another program may have put a different file
+  // under that name). Asked in place of Confirm, and also after "yes to
+  // all", whatever was answered before: true only for Yes to this very file.
+  // A prompt that cannot ask reports the file as skipped and returns false.
+  virtual bool ConfirmChanged(std::string_view path) = 0;
   // Whether the next Confirm answers Yes at once, asking no one (after "yes
   // to all", say). The file is then not looked up for a question, and its
   // folder's text is not checked again before a file of the folder used
@@ -57,9 +65,21 @@ class DeletionPrompt {
 // The folder a list was filled from: its text as the user gave it, and the
 // identity of the folder that text named when it was listed.
 struct SearchedFolder {
+  SearchedFolder() = default;
+  SearchedFolder(std::string folder, const FileId& listed, bool listed_known,
+                 std::optional<ChangeTime> search_began = std::nullopt)
+      : path(std::move(folder)), id(listed), known(listed_known), searched_at(search_began) {}
+
   std::string path;
   FileId id;
   bool known = false;  // false when nothing was listed
+  // MarkChangeClock() as the search began: a file whose change time is later
+  // is not taken for the file listed under its name. Unset: not checked.
+  std::optional<ChangeTime> searched_at;
+
+  // Whether a file with the change time `changed` changed after the search
+  // began.
+  bool ChangedSince(ChangeTime changed) const { return searched_at && changed > *searched_at; }
 };
 
 // Points at which tests step in between the calls; the program passes none.
@@ -150,7 +170,10 @@ SysResult OpenEntryFolder(const std::string& folder, const SearchedFolder* searc
 //
 // A one-character name is free only when nothing, a folder included, holds
 // it; a name taken between that test and the rename makes the next one be
-// tried. When the delete fails after the rename, the file gets its former
+// tried. A file that changed after `searched->searched_at` is asked about
+// through ConfirmChanged (also when the prompt answers without asking) and
+// acted on only when it is still the file asked about. When the delete fails
+// after the rename, the file gets its former
 // name back if that name is still free; it is never left under a
 // one-character name without FailedUnderShortName saying so. A file the
 // system marks read-only is deleted all the same: the user confirmed it.
@@ -184,7 +207,11 @@ struct DeletionOutcome {
     kFailedUnderShortName,
     kNoFreeName,
     kRefused,
-    kSearchedFolderReplaced
+    kSearchedFolderReplaced,
+    // Untouched: the file changed since the search began, and a thread does
+    // not ask. TellTo() tells nothing; the caller asks, through
+    // DeleteListedPath() on its own thread.
+    kChangedSinceSearch
   };
   bool reached = false;  // false: stopped before this file, nothing told
   Kind kind = Kind::kRefused;

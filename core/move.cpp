@@ -66,6 +66,9 @@ class SourceDeletion : public DeletionPrompt {
     }
     return true;
   }
+  // The move checked the file it copied; whether it is the one listed was
+  // decided before the copy.
+  bool ConfirmChanged(std::string_view path) override { return Confirm(path); }
   void Deleted(const FileId&) override { deleted = true; }
   void Failed(const SysResult& f) override { failure = f; }
   void FailedUnderShortName(const SysResult& f, std::string_view short_path) override {

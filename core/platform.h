@@ -147,9 +147,25 @@ struct FileId {
   bool operator==(const FileId&) const = default;
 };
 
+// When a file last changed (its content, its names or its attributes), as
+// the file system stamps it: nanoseconds since 1970 on POSIX, 100-nanosecond
+// units since 1601 on Windows. A program cannot set it.
+using ChangeTime = long long;
+
 // Looks up `name` in the folder `folder` without following a final link.
-// On success stores whether it is a folder and its identity.
-SysResult LookUp(NativeHandle folder, const char* name, bool* is_folder, FileId* id);
+// On success stores whether it is a folder and its identity, and, when
+// `changed` is given, its change time.
+SysResult LookUp(NativeHandle folder, const char* name, bool* is_folder, FileId* id,
+                 ChangeTime* changed = nullptr);
+
+// Marks the start of a search: returns a time such that every file changed
+// (renamed onto a name, written, linked) after this returns has a later
+// change time, and every file last changed before it was called has one no
+// later. File systems stamp changes with a clock coarser than the one a
+// program reads, so this waits for that clock to pass the time it returns
+// (a few milliseconds). Where a file system keeps its times to the second or
+// coarser, a change in the same second may not be told apart. Any thread.
+ChangeTime MarkChangeClock();
 
 // The identity of the open file or folder `handle`.
 SysResult IdentityOf(NativeHandle handle, FileId* id);

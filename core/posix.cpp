@@ -67,6 +67,10 @@ namespace {
 
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
+ChangeTime NanosecondsOf(const timespec& time) {
+  return static_cast<ChangeTime>(time.tv_sec) * 1000000000LL + time.tv_nsec;
+}
+
 }  // namespace
 
 namespace {
@@ -139,14 +143,30 @@ SysResult OpenFolderBelow(int parent, std::string_view below, UniqueHandle* out)
   return SysResult::Ok();
 }
 
-SysResult LookUp(int folder, const char* name, bool* is_folder, FileId* id) {
+SysResult LookUp(int folder, const char* name, bool* is_folder, FileId* id, ChangeTime* changed) {
   struct stat st {};
   if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
     return SysResult::Failure(errno, "fstatat", name);
   *is_folder = S_ISDIR(st.st_mode);
   *id = FileId{static_cast<unsigned long long>(st.st_dev),
                static_cast<unsigned long long>(st.st_ino)};
+  if (changed != nullptr) *changed = NanosecondsOf(st.st_ctim);
   return SysResult::Ok();
+}
+
+ChangeTime MarkChangeClock() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const ChangeTime mark = NanosecondsOf(now);
+  // The kernel stamps a change with its coarse clock, which may lag the
+  // precise one by a tick: once the coarse clock has passed the mark, every
+  // later change is stamped after it.
+  for (;;) {
+    timespec coarse{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &coarse);
+    if (NanosecondsOf(coarse) > mark) return mark;
+    ::usleep(500);
+  }
 }
 
 SysResult IdentityOf(int fd, FileId* id) {

@@ -701,12 +701,46 @@ SysResult OpenFolderBelow(NativeHandle parent, std::string_view below, UniqueHan
   return SysResult::Ok();
 }
 
-SysResult LookUp(NativeHandle folder, const char* name, bool* is_folder, FileId* id) {
+SysResult LookUp(NativeHandle folder, const char* name, bool* is_folder, FileId* id,
+                 ChangeTime* changed) {
+  UniqueHandle file;
+  if (SysResult r = OpenNameInFolder(folder, name, FILE_READ_ATTRIBUTES, 0, &file, "NtCreateFile");
+      !r.ok()) {
+    return r;
+  }
   BY_HANDLE_FILE_INFORMATION info;
-  if (SysResult r = InformationAt(folder, name, &info); !r.ok()) return r;
+  if (SysResult r = InformationOf(file.get(), &info, name); !r.ok()) return r;
   *is_folder = IsFolder(info.dwFileAttributes);
   *id = IdentityFrom(info);
+  if (changed != nullptr) {
+    // The change time is not among the handle's plain information.
+    FILE_BASIC_INFO basic{};
+    if (!::GetFileInformationByHandleEx(file.get(), FileBasicInfo, &basic, sizeof basic))
+      return LastError("GetFileInformationByHandleEx", name);
+    *changed = basic.ChangeTime.QuadPart;
+  }
   return SysResult::Ok();
+}
+
+ChangeTime MarkChangeClock() {
+  auto now = [](bool precise) {
+    FILETIME time;
+    if (precise) {
+      ::GetSystemTimePreciseAsFileTime(&time);
+    } else {
+      ::GetSystemTimeAsFileTime(&time);
+    }
+    return static_cast<ChangeTime>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) |
+                                   time.dwLowDateTime);
+  };
+  const ChangeTime mark = now(true);
+  // The file system stamps a change with the system's coarse clock, which
+  // lags the precise one by up to a tick (15.6 ms); where the file system
+  // keeps the host's own times (a compatibility layer), by up to the host's
+  // tick, which this clock does not show: at least 20 ms then pass.
+  constexpr ChangeTime kHostTick = 20 * 10000;
+  while (now(false) <= mark || now(true) - mark < kHostTick) ::Sleep(1);
+  return mark;
 }
 
 SysResult IdentityOf(NativeHandle handle, FileId* id) {

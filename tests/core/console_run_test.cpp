@@ -246,6 +246,35 @@ TEST_F(ConsoleRunTest, DeleteWithoutATerminalOrWithoutYesDeletesNothing) {
   }
 }
 
+TEST_F(ConsoleRunTest, AFilePutInAListedOnesPlaceWhileTheQuestionWaitsIsSkippedAndReported) {
+  WriteFile(dir.Join("f1"), "listed");
+  WriteFile(dir.Join("f2"), "listed");
+  // Another program moves a different file onto a listed name while the
+  // question waits for its answer.
+  class SwappingConsole : public RecordingConsole {
+   public:
+    std::function<void()> on_answer;
+    bool ReadAnswer(std::string* line) override {
+      on_answer();
+      return RecordingConsole::ReadAnswer(line);
+    }
+  } swapping;
+  swapping.can_ask = true;
+  swapping.answers = {"y"};
+  swapping.on_answer = [&] {
+    test::RemoveTree(dir.Join("f2"));
+    WriteFile(dir.Join("../intruder"), "intruder");
+    test::MovePath(dir.Join("../intruder"), dir.Join("f2"));
+  };
+  std::vector<const char*> argv = {"zorvel", "--delete", dir.path().c_str()};
+  const int status = RunCommandLine(ParseCommandLine(3, argv.data()), swapping, context);
+  EXPECT_EQ(status, kExitFailed);
+  EXPECT_FALSE(Exists(dir.Join("f1")));
+  EXPECT_EQ(test::Contents(dir.Join("f2")), "intruder");
+  EXPECT_NE(swapping.err.find(dir.Join("f2") + ": it changed after the search"), std::string::npos)
+      << swapping.err;
+}
+
 TEST_F(ConsoleRunTest, JapaneseMessagesUnderAJapaneseLocale) {
   context.japanese = true;
   WriteFile(dir.Join("f1"));

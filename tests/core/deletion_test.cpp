@@ -553,5 +553,69 @@ TEST(ConfirmedDeletions, AStopLeavesEveryFileNotReachedUntouchedAndUntold) {
   for (const std::string& path : paths) EXPECT_TRUE(Exists(path)) << path;
 }
 
+// Whether a file changed since the search is told from the one listed,
+// whether or not a question is asked before it, and what is then done.
+TEST(ChangedSinceTheSearch, AFileChangedAfterTheSearchBeganIsAskedAboutAsSuchAndTheAnswerHolds) {
+  static const struct {
+    const char* change;  // what another program does after the search
+    bool quiet;          // answers without asking, as after "yes to all"
+    bool answer;         // the answer to the question about a changed file
+  } cases[] = {
+      {"none", false, false},      {"none", true, false},      {"moved onto", false, false},
+      {"moved onto", true, false}, {"moved onto", true, true}, {"rewritten", true, false},
+      {"rewritten", false, true},
+  };
+  for (const auto& c : cases) {
+    const std::string trace =
+        std::string(c.change) + (c.quiet ? " quiet " : " asked ") + (c.answer ? "yes" : "no");
+    TempDir dir;
+    const std::string path = dir.Join("searched/listed");
+    WriteFile(path, "listed");
+    SearchedFolder searched = Listed(dir.Join("searched"));
+    searched.searched_at = MarkChangeClock();
+    const std::string change = c.change;
+    if (change == "moved onto") {
+      test::RemoveTree(path);
+      WriteFile(dir.Join("other"), "other");
+      test::MovePath(dir.Join("other"), path);
+    } else if (change == "rewritten") {
+      WriteFile(path, "rewritten");
+    }
+    QuestionHookPrompt prompt;
+    prompt.quiet = c.quiet;
+    prompt.changed_answer = c.answer;
+    DeleteListedPath(path, prompt, {}, &searched);
+    const bool changed = change != "none";
+    EXPECT_EQ(prompt.asked_changed.size(), changed ? 1u : 0u) << trace;
+    EXPECT_EQ(prompt.confirmed.size(), c.quiet || !changed ? 1u : 0u) << trace;
+    EXPECT_EQ(Exists(path), changed && !c.answer) << trace;
+    EXPECT_EQ(prompt.deleted, changed && !c.answer ? 0 : 1) << trace;
+    EXPECT_TRUE(prompt.failures.empty()) << trace;
+  }
+}
+
+TEST(ChangedSinceTheSearch, OnThreadsAChangedFileIsLeftForTheCallerToAskAbout) {
+  TempDir dir;
+  std::vector<std::string> paths;
+  for (const char* file : {"a/1", "a/2", "b/3"}) {
+    WriteFile(dir.Join(file), "listed");
+    paths.push_back(dir.Join(file));
+  }
+  SearchedFolder searched = Listed(dir.path());
+  searched.searched_at = MarkChangeClock();
+  WriteFile(dir.Join("a/2"), "rewritten");
+  ConfirmedDeletion confirmed(2);
+  const std::vector<DeletionOutcome> outcomes = confirmed.DeleteAll(paths, &searched);
+  ASSERT_EQ(outcomes.size(), 3u);
+  EXPECT_EQ(outcomes[0].kind, DeletionOutcome::Kind::kDeleted);
+  EXPECT_TRUE(outcomes[1].reached);
+  EXPECT_EQ(outcomes[1].kind, DeletionOutcome::Kind::kChangedSinceSearch);
+  EXPECT_EQ(outcomes[2].kind, DeletionOutcome::Kind::kDeleted);
+  EXPECT_EQ(test::Contents(dir.Join("a/2")), "rewritten");
+  RecordingPrompt prompt;
+  outcomes[1].TellTo(prompt);
+  EXPECT_EQ(prompt.reports(), 0);
+}
+
 }  // namespace
 }  // namespace zorvel

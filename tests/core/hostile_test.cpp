@@ -32,6 +32,10 @@ class CountingPrompt : public DeletionPrompt {
   int deleted = 0;
   std::vector<SysResult> failures;
   bool Confirm(std::string_view) override { return true; }
+  bool ConfirmChanged(std::string_view) override {
+    ++asked_changed;
+    return false;
+  }
   void Deleted(const FileId&) override { ++deleted; }
   void Failed(const SysResult& failure) override { failures.push_back(failure); }
   void FailedUnderShortName(const SysResult& failure, std::string_view) override {
@@ -41,6 +45,7 @@ class CountingPrompt : public DeletionPrompt {
   void Refused() override { failures.push_back(SysResult::Failure(EINVAL, "refused", "")); }
   void SearchedFolderReplaced() override { ++replaced; }
   int replaced = 0;
+  int asked_changed = 0;
 };
 
 // The searched folder `path` as a search records it.

@@ -64,6 +64,52 @@ TEST_F(ManyDeletionsTest, YesToAllAfterTwoYesAndOneNoDeletesTheRestWithoutAsking
   EXPECT_EQ(Form1->Edit2->Text(), "全 2 ファイル");
 }
 
+TEST_F(ManyDeletionsTest, AFilePutInAListedOnesPlaceAfterYesToAllIsAskedAboutAgain) {
+  SearchAndSelect({"a", "b", "c"}, {"a", "b", "c"});
+  // While the first question is up, another program puts a different file
+  // under a listed name.
+  bool swapped = false;
+  dialogs.OnShow([&](const vcl::MessageRequest&) {
+    if (swapped) return;
+    swapped = true;
+    test::RemoveTree(root.Join("c"));
+    WriteFile(root.Join("../intruder"), "intruder");
+    test::MovePath(root.Join("../intruder"), root.Join("c"));
+  });
+  dialogs.AnswerQuestions({vcl::kIdYesToAll, vcl::kIdNo});
+  Form1->Button5->Click();
+  const Texts texts = dialogs.Texts();
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[1],
+            "次のファイルは検索の後で変更されています。一覧に表示されたファイルとは別のファイル"
+            "かもしれません。削除しますか？\n\n" +
+                vcl::FileNameText(root.Join("c")));
+  EXPECT_TRUE(dialogs.shown()[1].yes_no);
+  EXPECT_EQ(texts[2], "2 個のファイルを削除しました。");
+  EXPECT_FALSE(Exists(root.Join("a")));
+  EXPECT_FALSE(Exists(root.Join("b")));
+  EXPECT_EQ(test::Contents(root.Join("c")), "intruder");
+}
+
+TEST_F(ManyDeletionsTest,
+       AChangedFileAnsweredYesIsDeletedAndOneAskedAboutAsChangedIsNotAskedTwice) {
+  SearchAndSelect({"a", "b"}, {"a", "b"});
+  // Both change after the search, before any question.
+  for (const char* name : {"a", "b"}) {
+    test::RemoveTree(root.Join(name));
+    WriteFile(root.Join(name), "rewritten");
+  }
+  dialogs.AnswerQuestions({vcl::kIdYes, vcl::kIdYesToAll});
+  Form1->Button5->Click();
+  const Texts texts = dialogs.Texts();
+  ASSERT_EQ(texts.size(), 4u);
+  for (const int i : {0, 2}) EXPECT_TRUE(texts[i].starts_with("次のファイルは検索の後で変更"));
+  EXPECT_EQ(texts[1], "削除しました。");
+  EXPECT_EQ(texts[3], "2 個のファイルを削除しました。");
+  EXPECT_FALSE(Exists(root.Join("a")));
+  EXPECT_FALSE(Exists(root.Join("b")));
+}
+
 TEST_F(ManyDeletionsTest, StopAtTheThirdQuestionTouchesNothingAfterItAndRunsTheClosingSteps) {
   SearchAndSelect({"a", "b", "c", "d", "e"}, {"a", "b", "c", "d", "e"});
   dialogs.AnswerQuestions({vcl::kIdYes, vcl::kIdNo, vcl::kIdAbort});

@@ -24,9 +24,17 @@ class RecordingPrompt : public DeletionPrompt {
   int refused = 0;
   int replaced = 0;
 
+  // The paths asked about as changed since the search, and the answer.
+  std::vector<std::string> asked_changed;
+  bool changed_answer = false;
+
   bool Confirm(std::string_view path) override {
     confirmed.emplace_back(path);
     return answer;
+  }
+  bool ConfirmChanged(std::string_view path) override {
+    asked_changed.emplace_back(path);
+    return changed_answer;
   }
   void Deleted(const FileId& folder) override {
     ++deleted;

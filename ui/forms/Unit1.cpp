@@ -410,7 +410,7 @@ void TForm1::Button2Click() {
 
 void TForm1::SearchFolder(const std::string& folder) {
   SearchSink sink(this);
-  searched_ = SearchedFolder{folder, FileId{}, false};
+  searched_ = SearchedFolder{folder, FileId{}, false, MarkChangeClock()};
   WalkFolder(folder, sink, &searched_.id);
   searched_.known = !(searched_.id == FileId{});
 }
@@ -541,17 +541,29 @@ bool TForm1::DeleteConfirmedRows(int first, int end, ConfirmedDeletion* confirme
     const std::vector<DeletionOutcome> outcomes = done.get();
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
       if (!outcomes[i].reached) continue;
-      run->Begin(paths[i]);
-      outcomes[i].TellTo(*run);
+      if (outcomes[i].kind == DeletionOutcome::Kind::kChangedSinceSearch) {
+        // A file changed since the search is asked about here, as it is now;
+        // after 中止 it stays as it is.
+        // The folders are opened afresh: questions may have been asked since
+        // they were held.
+        run->open_folders().Close();
+        if (!run->stop_requested()) DeleteListedFile(paths[i]);
+      } else {
+        run->Begin(paths[i]);
+        outcomes[i].TellTo(*run);
+      }
       ++*visited;
     }
   }
-  return cancelled || YieldAndTakeCancel(nullptr, StepsBeforeYield());
+  return cancelled || run->stop_requested() || YieldAndTakeCancel(nullptr, StepsBeforeYield());
 }
 
 void TForm1::DeleteListedFile(int index) {
   // A copy: the boxes shown below let events run.
-  const std::string path(EntryText(index));
+  DeleteListedFile(std::string(EntryText(index)));
+}
+
+void TForm1::DeleteListedFile(const std::string& path) {
   DeletionRun single(false);
   DeletionRun& run = run_ != nullptr ? *run_ : single;
   run.Begin(path);

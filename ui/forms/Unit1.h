@@ -155,6 +155,7 @@ class TForm1 : public vcl::TForm {
   // Confirms, renames, deletes and reports for the entry at `index`; never
   // changes the file list or its selection.
   void DeleteListedFile(int index);
+  void DeleteListedFile(const std::string& path);
   // After "すべてはい": deletes the files of the selected rows in
   // [first, end) on several threads, the window live meanwhile, and reports
   // each outcome to `run` in row order, counting them in `*visited`;

@@ -38,8 +38,17 @@ std::string GroupedNumber(long long n) {
 
 bool DeletionRun::Confirm(std::string_view path) {
   if (yes_to_all_) return true;
-  const std::string text =
-      "次のファイルを削除します。よろしいですか？\n\n" + vcl::FileNameText(path);
+  return Ask("次のファイルを削除します。よろしいですか？\n\n" + vcl::FileNameText(path));
+}
+
+bool DeletionRun::ConfirmChanged(std::string_view path) {
+  return Ask(
+      "次のファイルは検索の後で変更されています。一覧に表示されたファイルとは別のファイル"
+      "かもしれません。削除しますか？\n\n" +
+      vcl::FileNameText(path));
+}
+
+bool DeletionRun::Ask(const std::string& text) {
   if (!several_) return ProgramMessageBox(text, kMbQuestion) == kIdYes;
   switch (DeletionQuestion(text)) {
     case kIdYes:

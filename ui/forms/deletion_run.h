@@ -25,6 +25,9 @@ class DeletionRun : public DeletionPrompt {
   void Begin(std::string_view path) { path_ = path; }
 
   bool Confirm(std::string_view path) override;
+  // Asked also after "すべてはい"; its own "すべてはい" answers this file and
+  // gives "yes to all" for the unchanged files that follow.
+  bool ConfirmChanged(std::string_view path) override;
   bool AnswersWithoutAsking() const override { return yes_to_all_; }
   void Deleted(const FileId& folder) override;
   void Failed(const SysResult& failure) override;
@@ -50,6 +53,8 @@ class DeletionRun : public DeletionPrompt {
   void ShowSummary(std::size_t folders_removed) const;
 
  private:
+  // The question `text`, with "すべてはい" and "中止" when several files go.
+  bool Ask(const std::string& text);
   // A failure is shown at once until "すべてはい" (`shown`, or `reason`
   // alone when empty), and always listed for the summary with its path.
   void Report(const std::string& reason, const std::string& shown = {});
