@@ -160,11 +160,16 @@ ChangeTime MarkChangeClock() {
   const ChangeTime mark = NanosecondsOf(now);
   // The kernel stamps a change with its coarse clock, which may lag the
   // precise one by a tick: once the coarse clock has passed the mark, every
-  // later change is stamped after it.
+  // later change is stamped after it. Bounded, for a clock set back meanwhile.
+  timespec start{};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
     timespec coarse{};
     ::clock_gettime(CLOCK_REALTIME_COARSE, &coarse);
     if (NanosecondsOf(coarse) > mark) return mark;
+    timespec elapsed{};
+    ::clock_gettime(CLOCK_MONOTONIC, &elapsed);
+    if (NanosecondsOf(elapsed) - NanosecondsOf(start) > 100000000LL) return mark;
     ::usleep(500);
   }
 }

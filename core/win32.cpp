@@ -739,7 +739,10 @@ ChangeTime MarkChangeClock() {
   // keeps the host's own times (a compatibility layer), by up to the host's
   // tick, which this clock does not show: at least 20 ms then pass.
   constexpr ChangeTime kHostTick = 20 * 10000;
-  while (now(false) <= mark || now(true) - mark < kHostTick) ::Sleep(1);
+  // Bounded, for a clock set back meanwhile.
+  const ULONGLONG deadline = ::GetTickCount64() + 100;
+  while ((now(false) <= mark || now(true) - mark < kHostTick) && ::GetTickCount64() < deadline)
+    ::Sleep(1);
   return mark;
 }
 
