@@ -1,5 +1,6 @@
 #include "core/move.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -49,8 +50,14 @@ std::size_t Utf8SequenceLength(std::string_view text) {
 class SourceDeletion : public DeletionPrompt {
  public:
   SourceDeletion(const std::string& folder, const std::string& name, const FileId& copied,
-                 const SearchedFolder* searched)
-      : folder_(folder), name_(name), copied_(copied), searched_(searched) {}
+                 const SearchedFolder* searched, NativeHandle source,
+                 const CopySourceState& copied_state)
+      : folder_(folder),
+        name_(name),
+        copied_(copied),
+        searched_(searched),
+        source_(source),
+        copied_state_(copied_state) {}
 
   bool Confirm(std::string_view) override {
     UniqueHandle folder;
@@ -62,6 +69,12 @@ class SourceDeletion : public DeletionPrompt {
     if (!HoldsFile(folder.get(), name_.c_str(), copied_)) {
       failure = SysResult::Failure(EEXIST, "fstatat", "");
       not_the_file = true;
+      return false;
+    }
+    // Written to since the check: the copy is not what it holds now.
+    CopySourceState now;
+    if (!StateOfCopySource(source_, &now).ok() || !(now == copied_state_)) {
+      changed = true;
       return false;
     }
     return true;
@@ -80,6 +93,7 @@ class SourceDeletion : public DeletionPrompt {
   void SearchedFolderReplaced() override { searched_replaced = true; }
 
   bool deleted = false;
+  bool changed = false;
   bool not_the_file = false;
   bool no_free_name = false;
   bool searched_replaced = false;
@@ -91,6 +105,8 @@ class SourceDeletion : public DeletionPrompt {
   const std::string& name_;
   FileId copied_;
   const SearchedFolder* searched_;
+  NativeHandle source_;
+  CopySourceState copied_state_;
 };
 
 }  // namespace
@@ -105,22 +121,35 @@ std::string NumberedName(std::string_view name, int number) {
 
 std::string EscapeLogField(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  const auto escape = [&](std::string* out, std::string_view bytes) {
+    for (const char c : bytes) {
+      const auto byte = static_cast<unsigned char>(c);
+      *out += '%';
+      *out += kHex[byte >> 4];
+      *out += kHex[byte & 0xF];
+    }
+  };
   std::string out;
   out.reserve(text.size());
   while (!text.empty()) {
-    const char c = text.front();
-    const std::size_t length =
-        c == '%' || c == '\t' || c == '\n' || c == '\r' ? 0 : Utf8SequenceLength(text);
+    const auto c = static_cast<unsigned char>(text.front());
+    // '%', tab, and what some reader takes for a line break: LF, VT, FF,
+    // CR and the separators 0x1C-0x1E.
+    const bool plain_escaped = c == '%' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1E);
+    const std::size_t length = plain_escaped ? 0 : Utf8SequenceLength(text);
     if (length == 0) {
-      const auto byte = static_cast<unsigned char>(c);
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
+      escape(&out, text.substr(0, 1));
       text.remove_prefix(1);
-    } else {
-      out.append(text.substr(0, length));
-      text.remove_prefix(length);
+      continue;
     }
+    const std::string_view sequence = text.substr(0, length);
+    // NEL (U+0085), LINE SEPARATOR (U+2028), PARAGRAPH SEPARATOR (U+2029).
+    if (sequence == "\xC2\x85" || sequence == "\xE2\x80\xA8" || sequence == "\xE2\x80\xA9") {
+      escape(&out, sequence);
+    } else {
+      out.append(sequence);
+    }
+    text.remove_prefix(length);
   }
   return out;
 }
@@ -130,12 +159,13 @@ std::string MoveLogName(std::string_view stamp) {
 }
 
 std::string MoveLogHeader() {
-  return std::string("\xEF\xBB\xBF元のパス\t移動先のパス\tサイズ").append(kLineEnd);
+  return std::string("\xEF\xBB\xBF元のパス\t移動先のパス\tサイズ\t状態").append(kLineEnd);
 }
 
-std::string MoveLogLine(std::string_view from, std::string_view to, unsigned long long size) {
-  return EscapeLogField(from) + '\t' + EscapeLogField(to) + '\t' + std::to_string(size) +
-         std::string(kLineEnd);
+std::string MoveLogLine(std::string_view from, std::string_view to, unsigned long long size,
+                        MoveLogState state) {
+  return EscapeLogField(from) + '\t' + EscapeLogField(to) + '\t' + std::to_string(size) + '\t' +
+         (state == MoveLogState::kMoving ? "移動" : "失敗") + std::string(kLineEnd);
 }
 
 SysResult MoveDestination::Open(std::string_view path) {
@@ -152,6 +182,11 @@ SysResult MoveDestination::Open(std::string_view path) {
   }
   folder_ = std::move(folder);
   return SysResult::Ok();
+}
+
+bool MoveDestination::StillNamed() const {
+  FileId now;
+  return folder_.valid() && IdentityOfFolderAt(path_, &now).ok() && now == id_;
 }
 
 SysResult MoveDestination::StartLog(std::string_view stamp) {
@@ -173,6 +208,8 @@ SysResult MoveDestination::StartLog(std::string_view stamp) {
       return written;
     }
     log_ = std::move(file);
+    log_name_ = name;
+    log_id_ = id;
     log_path_ = path_ + name;
     return SysResult::Ok();
   }
@@ -186,6 +223,11 @@ void MoveDestination::ReleaseSourceFolder() {
 
 void MoveDestination::MoveListedPath(std::string_view path, MovePrompt& prompt,
                                      const SearchedFolder* searched, const MoveHooks& hooks) {
+  // No file moves that its line cannot record.
+  if (!log_failure_.ok()) {
+    prompt.LogNotWritten(log_failure_);
+    return;
+  }
   std::string folder_path;
   std::string name;
   if (!SplitEntryPath(NativePathSyntax(), path, &folder_path, &name)) {
@@ -245,62 +287,139 @@ void MoveDestination::MoveListedPath(std::string_view path, MovePrompt& prompt,
   }
   if (hooks.before_move) hooks.before_move(folder, name);
 
-  if (!hooks.copy_always) {
-    std::string target;
-    bool no_free_name = false;
-    SysResult renamed = RenameAcross(folder, name, listed, &target, hooks, &no_free_name);
-    if (no_free_name) {
-      prompt.Refused(MoveRefusal::kNoFreeName);
-      return;
-    }
-    if (renamed.ok()) {
-      // The name may have been given to another file between the look-up
-      // and the rename: that one goes back where it was. The rename kept
-      // the file on its volume, so its index names it; the volume's number
-      // seen through two drive letters of one volume may differ (Wine gives
-      // each letter its own).
-      bool moved_folder = false;
-      FileId moved;
-      if (!LookUp(folder_.get(), target.c_str(), &moved_folder, &moved).ok() || moved_folder ||
-          moved.inode != listed.inode) {
-        bool at_source_folder = false;
-        FileId at_source;
-        if (!moved_folder && LookUp(folder, name.c_str(), &at_source_folder, &at_source).ok() &&
-            !at_source_folder && at_source.inode == moved.inode) {
-          RemoveFileThatIs(folder_.get(), target.c_str(), moved);  // a second name only
-        } else if (!moved_folder) {
-          RenameNoReplaceBetween(folder_.get(), target.c_str(), folder, name.c_str());
-        }
-        prompt.Refused(MoveRefusal::kNotTheListedFile);
-        return;
-      }
-      moved_.insert({listed.device, listed.inode});
-      FileStatus status;
-      StatusOf(folder_.get(), target.c_str(), &status);
-      Finish(path, target, status.size, folder_id, prompt);
-      return;
-    }
-    if (renamed.error != EXDEV) {
-      renamed.path = std::string(path);
-      prompt.Failed(renamed);
-      return;
-    }
+  // A folder on another device is on another file system: no rename is
+  // tried (and logged) there. One device seen through two mounts still
+  // answers EXDEV, and the copy follows.
+  if (!hooks.copy_always && folder_id.device == id_.device) {
+    bool exdev = false;
+    RenameAcross(path, folder, name, listed, folder_id, prompt, &exdev);
+    if (!exdev) return;
   }
   CopyAcross(path, folder, name, listed, folder_id, prompt, searched, hooks);
 }
 
-SysResult MoveDestination::RenameAcross(NativeHandle from, const std::string& name,
-                                        const FileId& listed, std::string* target, const MoveHooks&,
-                                        bool* no_free_name) {
-  for (int number = 1; number <= kHighestNameNumber; ++number) {
-    *target = NumberedName(name, number);
-    SysResult renamed = RenameNoReplacing(from, name, folder_.get(), target->c_str(), listed);
-    // Taken by anything, a folder included: the next number.
-    if (renamed.error == EEXIST) continue;
-    return renamed;
+SysResult MoveDestination::Log(std::string_view path, const std::string& target,
+                               unsigned long long size, MoveLogState state) {
+  if (!log_failure_.ok()) return log_failure_;
+  // A log deleted or renamed meanwhile would take lines no one finds.
+  if (!HoldsFile(folder_.get(), log_name_.c_str(), log_id_)) {
+    log_failure_ = SysResult::Failure(ENOENT, "fstatat", log_path_);
+    return log_failure_;
   }
-  *no_free_name = true;
-  return SysResult::Failure(EEXIST, "renameat2", name);
+  // Straight to the system, line by line: whenever the program ends, the
+  // log tells where every file that moved came from.
+  if (SysResult written = WriteToFile(log_.get(), MoveLogLine(path, path_ + target, size, state));
+      !written.ok()) {
+    written.path = log_path_;
+    log_failure_ = written;
+  }
+  return log_failure_;
+}
+
+void MoveDestination::RenameAcross(std::string_view path, NativeHandle from,
+                                   const std::string& name, const FileId& listed,
+                                   const FileId& folder_id, MovePrompt& prompt, bool* exdev) {
+  FileStatus status;
+  if (SysResult read = StatusOf(from, name.c_str(), &status); !read.ok()) {
+    read.path = std::string(path);
+    prompt.Failed(read);
+    return;
+  }
+  for (int number = 1; number <= kHighestNameNumber; ++number) {
+    const std::string target = NumberedName(name, number);
+    bool taken_by_folder = false;
+    FileId taken;
+    // Taken by anything, a folder included: the next number, with no line.
+    if (LookUp(folder_.get(), target.c_str(), &taken_by_folder, &taken).ok()) continue;
+    if (SysResult logged = Log(path, target, status.size, MoveLogState::kMoving); !logged.ok()) {
+      prompt.LogNotWritten(logged);
+      return;
+    }
+    const auto failed = [&] {
+      if (SysResult logged = Log(path, target, status.size, MoveLogState::kFailed); !logged.ok()) {
+        prompt.LogNotWritten(logged);
+        return false;
+      }
+      return true;
+    };
+    SysResult renamed = RenameNoReplacing(from, name, folder_.get(), target.c_str(), listed);
+    // Taken since the look-up: the next number.
+    if (renamed.error == EEXIST) {
+      if (!failed()) return;
+      continue;
+    }
+    if (!renamed.ok()) {
+      if (!failed()) return;
+      if (renamed.error == EXDEV) {
+        *exdev = true;
+        return;
+      }
+      renamed.path = std::string(path);
+      prompt.Failed(renamed);
+      return;
+    }
+    // The name may have been given to another file between the look-up
+    // and the rename: that one goes back where it was. The rename kept
+    // the file on its volume, so its index names it; the volume's number
+    // seen through two drive letters of one volume may differ (Wine gives
+    // each letter its own).
+    bool moved_folder = false;
+    FileId moved;
+    if (!LookUp(folder_.get(), target.c_str(), &moved_folder, &moved).ok() || moved_folder ||
+        moved.inode != listed.inode) {
+      bool at_source_folder = false;
+      FileId at_source;
+      if (!moved_folder && LookUp(from, name.c_str(), &at_source_folder, &at_source).ok() &&
+          !at_source_folder && at_source.inode == moved.inode) {
+        RemoveFileThatIs(folder_.get(), target.c_str(), moved);  // a second name only
+      } else if (!moved_folder) {
+        RenameNoReplaceBetween(folder_.get(), target.c_str(), from, name.c_str());
+      }
+      if (failed()) prompt.Refused(MoveRefusal::kNotTheListedFile);
+      return;
+    }
+    moved_.insert({listed.device, listed.inode});
+    prompt.Moved(path_ + target, folder_id);
+    return;
+  }
+  prompt.Refused(MoveRefusal::kNoFreeName);
+}
+
+SysResult MoveDestination::CopyData(NativeHandle source, NativeHandle copy, unsigned long long size,
+                                    const MoveHooks& hooks, bool* stopped) {
+  constexpr std::size_t kChunk = std::size_t{1} << 20;
+  std::vector<char> buffer(kChunk);
+  unsigned long long copied = 0;
+  unsigned long long offset = 0;
+  while (offset < size) {
+    unsigned long long data = 0;
+    unsigned long long hole = 0;
+    if (SysResult found = DataOfCopySource(source, offset, size, &data, &hole); !found.ok())
+      return found;
+    if (data >= size) break;
+    if (hole <= data) hole = size;
+    for (unsigned long long at = data; at < hole;) {
+      if (stop_ && stop_()) {
+        *stopped = true;
+        return SysResult::Ok();
+      }
+      std::size_t got = 0;
+      const auto want = static_cast<std::size_t>(std::min<unsigned long long>(kChunk, hole - at));
+      if (SysResult read = ReadForCopy(source, at, buffer.data(), want, &got); !read.ok())
+        return read;
+      // Shorter than it was: the check of the source after the copy says so.
+      if (got == 0) return SysResult::Ok();
+      SysResult written = hooks.write_fails && hooks.write_fails(copied)
+                              ? SysResult::Failure(ENOSPC, "write", "")
+                              : WriteForCopy(copy, at, std::string_view(buffer.data(), got));
+      if (!written.ok()) return written;
+      at += got;
+      copied += got;
+    }
+    offset = hole;
+  }
+  // A hole at the end is only the file's size.
+  return SetSizeOfCopy(copy, size);
 }
 
 void MoveDestination::CopyAcross(std::string_view path, NativeHandle from, const std::string& name,
@@ -324,13 +443,21 @@ void MoveDestination::CopyAcross(std::string_view path, NativeHandle from, const
     prompt.Refused(MoveRefusal::kNotTheListedFile);
     return;
   }
+  CopySourceState before;
+  if (SysResult state = StateOfCopySource(source.get(), &before); !state.ok()) {
+    fail(state);
+    return;
+  }
 
+  // The copy is written under a temporary name of ours, never under the
+  // file's own name: a copy cut short (a crash, a kill) is never taken for
+  // the file.
   UniqueHandle copy;
   FileId copy_id;
-  std::string target;
+  std::string temporary;
   for (int number = 1; number <= kHighestNameNumber && !copy.valid(); ++number) {
-    target = NumberedName(name, number);
-    SysResult created = CreateExclusive(folder_.get(), target.c_str(), &copy, &copy_id);
+    temporary = std::string(kCopyNamePrefix).append(std::to_string(number)).append(".part");
+    SysResult created = CreateExclusive(folder_.get(), temporary.c_str(), &copy, &copy_id);
     if (created.error == EEXIST) continue;
     if (!created.ok()) {
       fail(created);
@@ -342,58 +469,95 @@ void MoveDestination::CopyAcross(std::string_view path, NativeHandle from, const
     return;
   }
   // From here every failure removes the copy; the source is untouched.
+  std::string copy_name = temporary;
   const auto remove_copy = [&] {
     copy.reset();
-    RemoveFileThatIs(folder_.get(), target.c_str(), copy_id);
+    RemoveFileThatIs(folder_.get(), copy_name.c_str(), copy_id);
   };
 
-  std::vector<char> buffer(std::size_t{1} << 20);
-  unsigned long long copied = 0;
-  for (;;) {
-    std::size_t got = 0;
-    if (SysResult read = ReadSome(source.get(), buffer.data(), buffer.size(), &got); !read.ok()) {
-      remove_copy();
-      fail(read);
-      return;
-    }
-    if (got == 0) break;
-    SysResult written = hooks.write_fails && hooks.write_fails(copied)
-                            ? SysResult::Failure(ENOSPC, "write", "")
-                            : WriteToFile(copy.get(), std::string_view(buffer.data(), got));
-    if (!written.ok()) {
-      remove_copy();
-      fail(written);
-      return;
-    }
-    copied += got;
-  }
-  unsigned long long source_size = 0;
-  unsigned long long copy_size = 0;
-  SysResult finished = CopyTimes(source.get(), copy.get());
-  if (finished.ok()) finished = FlushFile(copy.get());
-  if (finished.ok()) finished = SizeOfOpen(source.get(), &source_size);
-  if (finished.ok()) finished = SizeOfOpen(copy.get(), &copy_size);
-  if (finished.ok() && (source_size != copied || copy_size != copied))
-    finished = SysResult::Failure(EIO, "fstat", "");
-  if (!finished.ok()) {
+  bool stopped = false;
+  SysResult copied = CopyData(source.get(), copy.get(), before.size, hooks, &stopped);
+  if (stopped) {
     remove_copy();
-    fail(finished);
+    prompt.Refused(MoveRefusal::kInterrupted);
     return;
   }
-  source.reset();
+  CopyLosses losses;
+  if (copied.ok()) copied = KeepOwnerAndAttributesOfCopy(source.get(), copy.get(), &losses);
+  if (copied.ok()) copied = CopyTimes(source.get(), copy.get());
+  if (copied.ok()) copied = FlushFile(copy.get());
+  if (!copied.ok()) {
+    remove_copy();
+    fail(copied);
+    return;
+  }
+  // The source read as it was throughout: a write during the copy, even of
+  // the same size, changes its change and modification times.
+  CopySourceState after;
+  if (SysResult state = StateOfCopySource(source.get(), &after); !state.ok()) {
+    remove_copy();
+    fail(state);
+    return;
+  }
+  if (!(after == before)) {
+    remove_copy();
+    prompt.Refused(MoveRefusal::kSourceChanged);
+    return;
+  }
   copy.reset();
+  if (hooks.before_copy_named) hooks.before_copy_named(folder_.get(), temporary);
+
+  // Whole and checked: the copy takes the file's name, or the first free
+  // numbered one, never replacing anything.
+  std::string target;
+  for (int number = 1; number <= kHighestNameNumber && copy_name == temporary; ++number) {
+    target = NumberedName(name, number);
+    bool taken_by_folder = false;
+    FileId taken;
+    if (LookUp(folder_.get(), target.c_str(), &taken_by_folder, &taken).ok()) continue;
+    if (SysResult logged = Log(path, target, before.size, MoveLogState::kMoving); !logged.ok()) {
+      remove_copy();
+      prompt.LogNotWritten(logged);
+      return;
+    }
+    SysResult renamed =
+        RenameNoReplacing(folder_.get(), temporary, folder_.get(), target.c_str(), copy_id);
+    if (renamed.ok()) {
+      copy_name = target;
+      break;
+    }
+    if (SysResult logged = Log(path, target, before.size, MoveLogState::kFailed); !logged.ok()) {
+      remove_copy();
+      prompt.LogNotWritten(logged);
+      return;
+    }
+    if (renamed.error != EEXIST) {
+      remove_copy();
+      fail(renamed);
+      return;
+    }
+  }
+  if (copy_name == temporary) {
+    remove_copy();
+    prompt.Refused(MoveRefusal::kNoFreeName);
+    return;
+  }
   if (hooks.before_source_deleted) hooks.before_source_deleted();
 
   // The source goes through the deletion sequence, and only while its name
-  // still holds the very file copied.
+  // still holds the very file copied, unchanged.
   std::string folder_path;
   std::string ignored;
   SplitEntryPath(NativePathSyntax(), path, &folder_path, &ignored);
-  SourceDeletion deletion(folder_path, name, listed, searched);
+  SourceDeletion deletion(folder_path, name, listed, searched, source.get(), before);
   DeleteListedPath(path, deletion, {}, searched);
   if (!deletion.deleted) {
-    RemoveFileThatIs(folder_.get(), target.c_str(), copy_id);
-    if (deletion.not_the_file) {
+    remove_copy();
+    if (SysResult logged = Log(path, target, before.size, MoveLogState::kFailed); !logged.ok()) {
+      prompt.LogNotWritten(logged);
+    } else if (deletion.changed) {
+      prompt.Refused(MoveRefusal::kSourceChanged);
+    } else if (deletion.not_the_file) {
       prompt.Refused(MoveRefusal::kNotTheListedFile);
     } else if (deletion.searched_replaced) {
       prompt.Refused(MoveRefusal::kSearchedFolderReplaced);
@@ -408,21 +572,8 @@ void MoveDestination::CopyAcross(std::string_view path, NativeHandle from, const
     return;
   }
   moved_.insert({listed.device, listed.inode});
-  Finish(path, target, copied, folder_id, prompt);
-}
-
-void MoveDestination::Finish(std::string_view path, const std::string& target,
-                             unsigned long long size, const FileId& folder_id, MovePrompt& prompt) {
-  const std::string to_path = path_ + target;
-  // Written at once, line by line: after a crash the log still tells where
-  // every file that moved came from.
-  if (SysResult written = WriteToFile(log_.get(), MoveLogLine(path, to_path, size));
-      !written.ok()) {
-    written.path = log_path_;
-    prompt.LogNotWritten(written, to_path, folder_id);
-    return;
-  }
-  prompt.Moved(to_path, folder_id);
+  if (losses.owner || losses.attributes) prompt.NotKept(losses);
+  prompt.Moved(path_ + target, folder_id);
 }
 
 }  // namespace zorvel

@@ -420,6 +420,57 @@ SysResult SizeOfOpen(NativeHandle handle, unsigned long long* size);
 // bits without set-user-ID, set-group-ID and sticky bits.
 SysResult CopyTimes(NativeHandle from, NativeHandle to);
 
+// A copy across file systems, read and written by position so that the
+// holes of a sparse file stay holes.
+
+// What tells whether the source of a copy changed while it was copied: its
+// size, its change time and its modification time, read through the open
+// handle (on Windows FileBasicInfo's ChangeTime and LastWriteTime).
+struct CopySourceState {
+  unsigned long long size = 0;
+  long long changed_seconds = 0;
+  unsigned changed_nanoseconds = 0;
+  long long modified_seconds = 0;
+  unsigned modified_nanoseconds = 0;
+  bool operator==(const CopySourceState&) const = default;
+};
+SysResult StateOfCopySource(NativeHandle handle, CopySourceState* state);
+
+// The next stretch of data of the open file `handle` at or after `offset`,
+// below `end`: its start in `*data` and the start of the hole after it (or
+// `end`) in `*hole`; `*data` is `end` when only a hole is left. Where the
+// system cannot tell holes from data, the whole rest is data.
+SysResult DataOfCopySource(NativeHandle handle, unsigned long long offset, unsigned long long end,
+                           unsigned long long* data, unsigned long long* hole);
+
+// Reads up to `size` bytes at `offset` of the open file `handle`; stores how
+// many in `*got` (0 at the end of the file).
+SysResult ReadForCopy(NativeHandle handle, unsigned long long offset, char* buffer,
+                      std::size_t size, std::size_t* got);
+
+// Writes all of `bytes` at `offset` of the open file `handle`.
+SysResult WriteForCopy(NativeHandle handle, unsigned long long offset, std::string_view bytes);
+
+// Sets the size of the copy `handle` to `size`, which leaves a hole at its
+// end where the source had one.
+SysResult SetSizeOfCopy(NativeHandle handle, unsigned long long size);
+
+// What of the source a copy could not keep.
+struct CopyLosses {
+  bool owner = false;       // the owner or group differ from the source's
+  bool attributes = false;  // an extended attribute the destination could hold is missing
+};
+
+// Gives the copy `to` the owner, group and extended attributes of the source
+// `from`, where this process may and the destination can hold them: the
+// owner only when this process runs as root or owns the source (as a move
+// by rename would keep it), each extended attribute the destination's file
+// system supports (one it does not support at all is no loss, as for a
+// rename onto it). Stores in `*losses` what stayed different. Fails only
+// when the source cannot be read. On Windows, where a copy made here takes
+// the destination's owner and inherited permissions, nothing is done.
+SysResult KeepOwnerAndAttributesOfCopy(NativeHandle from, NativeHandle to, CopyLosses* losses);
+
 // The local time now as "YYYYMMDD-HHMMSS".
 std::string LocalTimeStamp();
 

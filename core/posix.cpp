@@ -7,6 +7,7 @@
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <dirent.h>
@@ -778,6 +779,142 @@ SysResult CopyTimes(int from, int to) {
   const timespec times[2] = {st.st_atim, st.st_mtim};
   if (::futimens(to, times) != 0) return SysResult::Failure(errno, "futimens", "");
   if (::fchmod(to, st.st_mode & 0777) != 0) return SysResult::Failure(errno, "fchmod", "");
+  return SysResult::Ok();
+}
+
+SysResult StateOfCopySource(int fd, CopySourceState* state) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return SysResult::Failure(errno, "fstat", "");
+  state->size = static_cast<unsigned long long>(st.st_size);
+  state->changed_seconds = st.st_ctim.tv_sec;
+  state->changed_nanoseconds = static_cast<unsigned>(st.st_ctim.tv_nsec);
+  state->modified_seconds = st.st_mtim.tv_sec;
+  state->modified_nanoseconds = static_cast<unsigned>(st.st_mtim.tv_nsec);
+  return SysResult::Ok();
+}
+
+SysResult DataOfCopySource(int fd, unsigned long long offset, unsigned long long end,
+                           unsigned long long* data, unsigned long long* hole) {
+  *data = offset;
+  *hole = end;
+  if (offset >= end) return SysResult::Ok();
+  const off_t found = ::lseek(fd, static_cast<off_t>(offset), SEEK_DATA);
+  if (found < 0) {
+    if (errno == ENXIO) {
+      *data = end;  // a hole up to the end of the file
+      return SysResult::Ok();
+    }
+    if (errno == EINVAL || errno == EOPNOTSUPP) return SysResult::Ok();  // all data
+    return SysResult::Failure(errno, "lseek", "");
+  }
+  *data = std::min(end, static_cast<unsigned long long>(found));
+  const off_t after = ::lseek(fd, found, SEEK_HOLE);
+  if (after < 0) {
+    if (errno == ENXIO) return SysResult::Ok();  // shrunk meanwhile: the check finds it
+    return SysResult::Failure(errno, "lseek", "");
+  }
+  *hole = std::min(end, static_cast<unsigned long long>(after));
+  return SysResult::Ok();
+}
+
+SysResult ReadForCopy(int fd, unsigned long long offset, char* buffer, std::size_t size,
+                      std::size_t* got) {
+  for (;;) {
+    const ssize_t n = ::pread(fd, buffer, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return SysResult::Failure(errno, "pread", "");
+    *got = static_cast<std::size_t>(n);
+    return SysResult::Ok();
+  }
+}
+
+SysResult WriteForCopy(int fd, unsigned long long offset, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return SysResult::Failure(n == 0 ? EIO : errno, "pwrite", "");
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+    offset += static_cast<unsigned long long>(n);
+  }
+  return SysResult::Ok();
+}
+
+SysResult SetSizeOfCopy(int fd, unsigned long long size) {
+  if (::ftruncate(fd, static_cast<off_t>(size)) != 0)
+    return SysResult::Failure(errno, "ftruncate", "");
+  return SysResult::Ok();
+}
+
+namespace {
+
+// The names of the extended attributes of `fd`, each ending in a zero byte.
+bool ExtendedAttributeNames(int fd, std::vector<char>* names) {
+  for (;;) {
+    const ssize_t size = ::flistxattr(fd, nullptr, 0);
+    if (size < 0) return errno == ENOTSUP || errno == EOPNOTSUPP;  // none to keep
+    names->resize(static_cast<std::size_t>(size));
+    if (size == 0) return true;
+    const ssize_t got = ::flistxattr(fd, names->data(), names->size());
+    if (got >= 0) {
+      names->resize(static_cast<std::size_t>(got));
+      return true;
+    }
+    if (errno != ERANGE) return false;  // ERANGE: grown meanwhile, once more
+  }
+}
+
+// Copies the extended attribute `name` of `from` to `to`; false when the
+// destination could hold it and did not take it.
+bool CopyExtendedAttribute(int from, int to, const char* name) {
+  std::vector<char> value;
+  for (;;) {
+    const ssize_t size = ::fgetxattr(from, name, nullptr, 0);
+    if (size < 0) return errno == ENODATA;  // removed meanwhile: nothing to keep
+    value.resize(static_cast<std::size_t>(size));
+    const ssize_t got = ::fgetxattr(from, name, value.data(), value.size());
+    if (got >= 0) {
+      value.resize(static_cast<std::size_t>(got));
+      break;
+    }
+    if (errno == ENODATA) return true;
+    if (errno != ERANGE) return false;
+  }
+  if (::fsetxattr(to, name, value.data(), value.size(), 0) == 0) return true;
+  // The destination's file system holds no such attributes at all.
+  return errno == ENOTSUP || errno == EOPNOTSUPP;
+}
+
+}  // namespace
+
+SysResult KeepOwnerAndAttributesOfCopy(int from, int to, CopyLosses* losses) {
+  *losses = CopyLosses{};
+  struct stat source {};
+  if (::fstat(from, &source) != 0) return SysResult::Failure(errno, "fstat", "");
+  // As a rename would: root gives the copy the source's owner and group; the
+  // owner of the source its group, where a member of it.
+  const uid_t self = ::geteuid();
+  if (self == 0) {
+    // A refusal (a file system without owners) shows in the comparison below.
+    (void)!::fchown(to, source.st_uid, source.st_gid);
+  } else if (source.st_uid == self) {
+    (void)!::fchown(to, static_cast<uid_t>(-1), source.st_gid);
+  }
+  struct stat copy {};
+  if (::fstat(to, &copy) != 0) return SysResult::Failure(errno, "fstat", "");
+  losses->owner = copy.st_uid != source.st_uid || copy.st_gid != source.st_gid;
+
+  std::vector<char> names;
+  if (!ExtendedAttributeNames(from, &names)) {
+    losses->attributes = true;
+    return SysResult::Ok();
+  }
+  for (std::size_t at = 0; at < names.size();) {
+    const char* name = names.data() + at;
+    const std::size_t length = ::strnlen(name, names.size() - at);
+    if (length > 0 && at + length < names.size() && !CopyExtendedAttribute(from, to, name))
+      losses->attributes = true;
+    at += length + 1;
+  }
   return SysResult::Ok();
 }
 

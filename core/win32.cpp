@@ -1339,6 +1339,76 @@ SysResult CopyTimes(NativeHandle from, NativeHandle to) {
   return SysResult::Ok();
 }
 
+SysResult StateOfCopySource(NativeHandle handle, CopySourceState* state) {
+  FILE_BASIC_INFO basic;
+  if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic))
+    return LastError("GetFileInformationByHandleEx", "");
+  FILE_STANDARD_INFO standard;
+  if (!::GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard))
+    return LastError("GetFileInformationByHandleEx", "");
+  // FILETIME units (100 ns) as they are: only their equality matters.
+  state->size = static_cast<unsigned long long>(standard.EndOfFile.QuadPart);
+  state->changed_seconds = basic.ChangeTime.QuadPart;
+  state->changed_nanoseconds = 0;
+  state->modified_seconds = basic.LastWriteTime.QuadPart;
+  state->modified_nanoseconds = 0;
+  return SysResult::Ok();
+}
+
+SysResult DataOfCopySource(NativeHandle, unsigned long long offset, unsigned long long end,
+                           unsigned long long* data, unsigned long long* hole) {
+  *data = std::min(offset, end);
+  *hole = end;
+  return SysResult::Ok();
+}
+
+SysResult ReadForCopy(NativeHandle handle, unsigned long long offset, char* buffer,
+                      std::size_t size, std::size_t* got) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD read = 0;
+  const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, std::size_t{1} << 30));
+  if (!::ReadFile(handle, buffer, chunk, &read, &at)) {
+    if (::GetLastError() == ERROR_HANDLE_EOF) {
+      *got = 0;
+      return SysResult::Ok();
+    }
+    return LastError("ReadFile", "");
+  }
+  *got = read;
+  return SysResult::Ok();
+}
+
+SysResult WriteForCopy(NativeHandle handle, unsigned long long offset, std::string_view bytes) {
+  while (!bytes.empty()) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD written = 0;
+    const DWORD chunk =
+        static_cast<DWORD>(std::min<std::size_t>(bytes.size(), std::size_t{1} << 30));
+    if (!::WriteFile(handle, bytes.data(), chunk, &written, &at)) return LastError("WriteFile", "");
+    if (written == 0) return SysResult::Failure(EIO, "WriteFile", "");
+    bytes.remove_prefix(written);
+    offset += written;
+  }
+  return SysResult::Ok();
+}
+
+SysResult SetSizeOfCopy(NativeHandle handle, unsigned long long size) {
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+  if (!::SetFileInformationByHandle(handle, FileEndOfFileInfo, &end, sizeof end))
+    return LastError("SetFileInformationByHandle", "");
+  return SysResult::Ok();
+}
+
+SysResult KeepOwnerAndAttributesOfCopy(NativeHandle, NativeHandle, CopyLosses* losses) {
+  *losses = CopyLosses{};
+  return SysResult::Ok();
+}
+
 std::string LocalTimeStamp() {
   SYSTEMTIME now;
   ::GetLocalTime(&now);

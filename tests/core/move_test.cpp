@@ -24,7 +24,7 @@ constexpr char kEol[] = "\r\n";
 #else
 constexpr char kEol[] = "\n";
 #endif
-constexpr char kHeader[] = "\xEF\xBB\xBF元のパス\t移動先のパス\tサイズ";
+constexpr char kHeader[] = "\xEF\xBB\xBF元のパス\t移動先のパス\tサイズ\t状態";
 
 TEST(MoveNames, NumberGoesBeforeTheExtension) {
   static const struct {
@@ -60,9 +60,19 @@ TEST(MoveLog, FieldsAreEscapedSoTheyNeverBreakColumnsOrLines) {
       {"\xED\xA0\x80", "%ED%A0%80"},             // a surrogate is not UTF-8
       {"\xC0\xAF", "%C0%AF"},                    // nor an overlong form
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},  // four bytes are
+      // What some reader takes for a line break: VT, FF, FS, GS, RS, NEL,
+      // LINE SEPARATOR, PARAGRAPH SEPARATOR.
+      {"a\vb\fc", "a%0Bb%0Cc"},
+      {"\x1C\x1D\x1E\x1F", "%1C%1D%1E\x1F"},
+      {"nel\xC2\x85", "nel%C2%85"},
+      {"ls\xE2\x80\xA8ps\xE2\x80\xA9", "ls%E2%80%A8ps%E2%80%A9"},
+      {"\xC2\x84\xE2\x80\xA7\xE2\x80\xAA",
+       "\xC2\x84\xE2\x80\xA7\xE2\x80\xAA"},  // their neighbours stay
   };
   for (const auto& c : cases) EXPECT_EQ(EscapeLogField(c.text), c.escaped) << c.text;
-  EXPECT_EQ(MoveLogLine("a\tb", "c", 12), std::string("a%09b\tc\t12") + kEol);
+  EXPECT_EQ(MoveLogLine("a\tb", "c", 12), std::string("a%09b\tc\t12\t移動") + kEol);
+  EXPECT_EQ(MoveLogLine("a", "c\xE2\x80\xA8", 0, MoveLogState::kFailed),
+            std::string("a\tc%E2%80%A8\t0\t失敗") + kEol);
 }
 
 TEST(MoveLog, NameAndHeader) {
@@ -86,6 +96,11 @@ class MoveTest : public ::testing::Test {
     std::string text = std::string(kHeader) + kEol;
     for (const std::string& line : lines) text += line + kEol;
     return text;
+  }
+  // A line of the log, as its fields are written here (no escape needed).
+  static std::string Line(const std::string& from, const std::string& to, std::size_t size,
+                          const char* state = "移動") {
+    return from + "\t" + to + "\t" + std::to_string(size) + "\t" + state;
   }
   SearchedFolder Searched() const {
     SearchedFolder searched{from.path(), {}, true};
@@ -112,7 +127,7 @@ TEST_F(MoveTest, TheFileKeepsItsNameAndContentAndItsMoveIsLogged) {
   EXPECT_EQ(Contents(to.Join("a.txt")), "hello");
   EXPECT_EQ(Contents(from.Join("sub/stays.txt")), "x");
   EXPECT_EQ(destination.log_path(), to.Join("zorvel-移動-20261217-180102.tsv"));
-  EXPECT_EQ(Log(), LogWith({from.Join("sub/a.txt") + "\t" + to.Join("a.txt") + "\t5"}));
+  EXPECT_EQ(Log(), LogWith({Line(from.Join("sub/a.txt"), to.Join("a.txt"), 5)}));
 }
 
 TEST_F(MoveTest, ATakenNameGetsTheFirstFreeNumberAndNothingIsReplaced) {
@@ -184,8 +199,7 @@ TEST_F(MoveTest, ACopyAcrossFileSystemsKeepsContentAndTimeThenRemovesTheSource) 
   FileStatus status;
   ASSERT_TRUE(StatusOf(folder.get(), "big (2).bin", &status).ok());
   EXPECT_EQ(status.modified_seconds, 1500000000);
-  EXPECT_EQ(Log(), LogWith({from.Join("big.bin") + "\t" + to.Join("big (2).bin") + "\t" +
-                            std::to_string(content.size())}));
+  EXPECT_EQ(Log(), LogWith({Line(from.Join("big.bin"), to.Join("big (2).bin"), content.size())}));
 }
 
 TEST_F(MoveTest, AWriteFailingMidwayLeavesTheSourceWholeAndNoPartialCopy) {
@@ -233,7 +247,10 @@ TEST_F(MoveTest, AFileSwappedBeforeTheRenameGoesBackAndIsReported) {
     EXPECT_EQ(prompt.refusals, std::vector<MoveRefusal>{MoveRefusal::kNotTheListedFile});
     EXPECT_EQ(Contents(from.Join("f")), "another");
     EXPECT_FALSE(Exists(to.Join("f")));
-    EXPECT_EQ(Log(), LogWith({}));
+    // A rename is checked after it is made, and then undone: its line and
+    // the line of its failure. A copy is refused before anything is named.
+    EXPECT_EQ(Log(), LogWith({Line(from.Join("f"), to.Join("f"), 7),
+                              Line(from.Join("f"), to.Join("f"), 7, "失敗")}));
   }
 }
 

@@ -37,9 +37,9 @@ TEST(MoveWindows, APathBeyond260CharactersMovesToAFolderBeyond260Characters) {
   EXPECT_EQ(prompt.moved, std::vector<std::string>{to + "\\f.txt"});
   EXPECT_FALSE(Exists(from));
   EXPECT_EQ(Contents(to + "\\f.txt"), "long");
-  const std::string header = "\xEF\xBB\xBF元のパス\t移動先のパス\tサイズ\r\n";
-  EXPECT_EQ(Contents(destination.log_path()),
-            header + EscapeLogField(from) + "\t" + EscapeLogField(to + "\\f.txt") + "\t4\r\n");
+  const std::string header = "\xEF\xBB\xBF元のパス\t移動先のパス\tサイズ\t状態\r\n";
+  EXPECT_EQ(Contents(destination.log_path()), header + EscapeLogField(from) + "\t" +
+                                                  EscapeLogField(to + "\\f.txt") + "\t4\t移動\r\n");
 }
 
 TEST(MoveWindows, ANameTakenInAnotherCaseIsTaken) {

@@ -138,11 +138,11 @@ TEST_F(MoveFilesTest, TheSelectedFilesMoveAreLoggedAndTheListIsSearchedAgain) {
 #else
   const std::string eol = "\n";
 #endif
-  EXPECT_EQ(Contents(to.Join(logs[0])), std::string("\xEF\xBB\xBF元のパス\t移動先のパス\tサイズ") +
-                                            eol + EscapeLogField(root.Join("a.txt")) + "\t" +
-                                            EscapeLogField(to.Join("a (2).txt")) + "\t5" + eol +
-                                            EscapeLogField(root.Join("sub/b.txt")) + "\t" +
-                                            EscapeLogField(to.Join("b.txt")) + "\t9" + eol);
+  EXPECT_EQ(Contents(to.Join(logs[0])),
+            std::string("\xEF\xBB\xBF元のパス\t移動先のパス\tサイズ\t状態") + eol +
+                EscapeLogField(root.Join("a.txt")) + "\t" + EscapeLogField(to.Join("a (2).txt")) +
+                "\t5\t移動" + eol + EscapeLogField(root.Join("sub/b.txt")) + "\t" +
+                EscapeLogField(to.Join("b.txt")) + "\t9\t移動" + eol);
 }
 
 TEST_F(MoveFilesTest, IntoASubfolderOfTheSearchedFolderEachFileMovesOnceAndItsOwnFolderFails) {

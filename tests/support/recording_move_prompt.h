@@ -17,12 +17,10 @@ struct RecordingMovePrompt : MovePrompt {
     failures.push_back(failure);
     left_as.emplace_back(short_path);
   }
-  void LogNotWritten(const SysResult& failure, std::string_view to_path, const FileId&) override {
-    log_failures.push_back(failure);
-    moved.emplace_back(to_path);
-  }
+  void LogNotWritten(const SysResult& failure) override { log_failures.push_back(failure); }
+  void NotKept(const CopyLosses& losses) override { not_kept.push_back(losses); }
   int reports() const {
-    return static_cast<int>(moved.size() + failures.size() + refusals.size() - log_failures.size());
+    return static_cast<int>(moved.size() + failures.size() + refusals.size() + log_failures.size());
   }
 
   std::vector<std::string> moved;
@@ -30,6 +28,7 @@ struct RecordingMovePrompt : MovePrompt {
   std::vector<MoveRefusal> refusals;
   std::vector<std::string> left_as;
   std::vector<SysResult> log_failures;
+  std::vector<CopyLosses> not_kept;
 };
 
 }  // namespace zorvel::test

@@ -745,6 +745,16 @@ void TForm1::MoveSelectedFiles() {
                         kMbQuestion) != kIdYes) {
     return;
   }
+  // The folder held since before the question is the one the user chose;
+  // a name that now leads elsewhere (a link put in its place) is not.
+  if (!destination.StillNamed()) {
+    ProgramMessageBox(
+        "移動先のフォルダが確認の間に別のものに置き換えられたため、移動しません"
+        "でした。\n" +
+            shown,
+        kMbWarning);
+    return;
+  }
   // No file moves unless its move can be logged.
   if (const SysResult started = destination.StartLog(LocalTimeStamp()); !started.ok()) {
     ProgramMessageBox(std::string("移動の記録ファイルを作成できないため、移動しませんでした。\n")
@@ -757,6 +767,9 @@ void TForm1::MoveSelectedFiles() {
   std::size_t folders_removed = 0;
   {
     BusyScope busy(this, nullptr);
+    // A long copy yields between its chunks, and stops on キャンセル and on a
+    // request to end.
+    destination.SetStopCheck([this] { return YieldAndTakeCancel(); });
     // The progress is shown only while the loop runs, as for a deletion.
     const std::string before = Edit2->Text();
     struct RestoreText {

@@ -49,11 +49,27 @@ std::string MoveRun::ReasonText(MoveRefusal why) {
     case MoveRefusal::kNoShortName:
       return "元のフォルダ内の1文字の名前（0～9、a～z）がすべて使われていて元のファイルを"
              "削除できないため、移動しませんでした。移動先のコピーは削除しました。";
+    case MoveRefusal::kSourceChanged:
+      return "コピーの間にファイルが書き換えられたため、移動しませんでした。移動先のコピーは"
+             "削除しました。";
+    case MoveRefusal::kInterrupted:
+      return "コピーの途中で中止したため、移動しませんでした。移動先のコピーは削除しました。";
   }
   return {};
 }
 
-void MoveRun::Refused(MoveRefusal why) { Report(ReasonText(why)); }
+void MoveRun::Refused(MoveRefusal why) {
+  // No further file starts after an interrupted copy.
+  if (why == MoveRefusal::kInterrupted) stop_ = true;
+  Report(ReasonText(why));
+}
+
+void MoveRun::NotKept(const CopyLosses& losses) {
+  std::string what;
+  if (losses.owner) what = "所有者";
+  if (losses.attributes) what += what.empty() ? "拡張属性" : "と拡張属性";
+  not_kept_.push_back(vcl::FileNameText(path_) + "\n    " + what + "を保てませんでした。");
+}
 
 void MoveRun::FailedUnderShortName(const SysResult& failure, std::string_view short_path) {
   std::string reason = SystemErrorText(failure.native);
@@ -62,14 +78,11 @@ void MoveRun::FailedUnderShortName(const SysResult& failure, std::string_view sh
   Report(reason);
 }
 
-void MoveRun::LogNotWritten(const SysResult& failure, std::string_view to_path,
-                            const FileId& folder) {
-  // The file did move; the run stops, since no further move could be logged.
-  ++moved_;
-  NoteFolder(folder);
+void MoveRun::LogNotWritten(const SysResult& failure) {
+  // The file did not move; the run stops, since no further move could be
+  // logged.
   stop_ = true;
-  log_failure_ = vcl::FileNameText(path_) + "\n    → " + vcl::FileNameText(to_path) + "\n    " +
-                 SystemErrorText(failure.native);
+  log_failure_ = vcl::FileNameText(path_) + "\n    " + SystemErrorText(failure.native);
 }
 
 void MoveRun::Report(const std::string& reason) {
@@ -99,13 +112,22 @@ void MoveRun::ShowSummary(std::size_t folders_removed, std::string_view log_path
   }
   if (!log_failure_.empty())
     text += "\n移動の記録に書き込めなくなったため、移動を途中で中止しました。";
+  if (!not_kept_.empty()) {
+    text += '\n';
+    text += GroupedNumber(static_cast<long long>(not_kept_.size()));
+    text += " 個のファイルは、移動先で所有者か拡張属性を保てませんでした。詳細に一覧があります。";
+  }
   text += "\n移動の記録：";
   text += vcl::FileNameText(log_path);
 
   std::string details;
   if (!log_failure_.empty()) {
-    details = "移動の記録に書き込めなかったファイル：\n";
+    details = "移動の記録に書き込めなかったため移動しなかったファイル：\n";
     details += log_failure_;
+  }
+  for (std::size_t i = 0; i < not_kept_.size() && i < kFailuresShown; ++i) {
+    if (!details.empty()) details += '\n';
+    details += not_kept_[i];
   }
   for (std::size_t i = 0; i < shown; ++i) {
     if (!details.empty()) details += '\n';

@@ -22,10 +22,11 @@ class MoveRun : public MovePrompt {
   void Failed(const SysResult& failure) override;
   void Refused(MoveRefusal why) override;
   void FailedUnderShortName(const SysResult& failure, std::string_view short_path) override;
-  void LogNotWritten(const SysResult& failure, std::string_view to_path,
-                     const FileId& folder) override;
+  void LogNotWritten(const SysResult& failure) override;
+  void NotKept(const CopyLosses& losses) override;
 
-  // True once the log could not be written: no other file may move.
+  // True once the log could not be written, or a copy was interrupted: no
+  // other file may move.
   bool stop_requested() const { return stop_; }
   long long moved() const { return moved_; }
   std::size_t failed() const { return failures_.size(); }
@@ -39,7 +40,8 @@ class MoveRun : public MovePrompt {
   static std::string ReasonText(MoveRefusal why);
 
   // The one summary: how many moved, the emptied folders removed, the
-  // failures with their paths and reasons, and where the log is.
+  // failures with their paths and reasons, what copies could not keep, and
+  // where the log is.
   void ShowSummary(std::size_t folders_removed, std::string_view log_path) const;
 
  private:
@@ -50,6 +52,8 @@ class MoveRun : public MovePrompt {
   long long moved_ = 0;
   std::string path_;
   std::string log_failure_;
+  // The moved files whose copy could not keep all of the source, with what.
+  std::vector<std::string> not_kept_;
   std::vector<EmptiedFolder> emptied_;
   std::vector<std::string> failures_;
 };
