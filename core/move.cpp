@@ -264,11 +264,12 @@ void MoveDestination::MoveListedPath(std::string_view path, MovePrompt& prompt,
     source_ = std::move(folder);
     source_path_ = folder_path;
   }
-  const NativeHandle folder = source_.get();
+  NativeHandle folder = source_.get();
   const FileId folder_id = source_id_;
   bool is_folder = false;
   FileId listed;
-  if (SysResult found = LookUp(folder, name.c_str(), &is_folder, &listed); !found.ok()) {
+  ChangeTime changed = 0;
+  if (SysResult found = LookUp(folder, name.c_str(), &is_folder, &listed, &changed); !found.ok()) {
     found.path = std::string(path);
     prompt.Failed(found);
     return;
@@ -276,6 +277,25 @@ void MoveDestination::MoveListedPath(std::string_view path, MovePrompt& prompt,
   if (is_folder) {
     prompt.Failed(SysResult::Failure(EISDIR, "fstatat", std::string(path)));
     return;
+  }
+  // A file changed since the search may be another put under the listed
+  // name: it moves only when the user says so, and only as it was asked
+  // about, from its folder opened afresh after the answer.
+  if (searched != nullptr && searched->ChangedSince(changed)) {
+    if (!prompt.ConfirmChanged(path)) return;
+    source_.reset();
+    UniqueHandle again;
+    bool replaced = false;
+    FileId again_id;
+    if (!OpenEntryFolder(folder_path, searched, &again, &replaced).ok() || replaced ||
+        !IdentityOf(again.get(), &again_id).ok() || !(again_id == folder_id) ||
+        !HoldsFile(again.get(), name.c_str(), listed)) {
+      prompt.Refused(MoveRefusal::kNotTheListedFile);
+      return;
+    }
+    source_ = std::move(again);
+    source_path_ = folder_path;
+    folder = source_.get();
   }
   if (folder_id == id_) {
     prompt.Refused(MoveRefusal::kSameFolder);

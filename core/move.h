@@ -109,6 +109,11 @@ class MovePrompt {
   // Across file systems, before Moved(): what of the file the copy could not
   // keep.
   virtual void NotKept(const CopyLosses& losses) = 0;
+  // Before anything is done: the file `path` names has changed since the
+  // search began, so it may not be the file that was listed. True only for
+  // Yes to this very file; after a No nothing else is reported for it. A
+  // prompt that cannot ask reports the file as skipped and returns false.
+  virtual bool ConfirmChanged(std::string_view path) = 0;
 };
 
 // Points at which tests step in; the program passes none.

@@ -254,6 +254,39 @@ TEST_F(MoveTest, AFileSwappedBeforeTheRenameGoesBackAndIsReported) {
   }
 }
 
+TEST_F(MoveTest, AFileChangedSinceTheSearchMovesOnlyWhenTheUserSaysSo) {
+  // By rename and by copy, answered No and Yes; an unchanged file is not
+  // asked about.
+  WriteFile(from.Join("unchanged"), "listed");
+  WriteFile(from.Join("no"), "listed");
+  WriteFile(from.Join("yes-rename"), "listed");
+  WriteFile(from.Join("yes-copy"), "listed");
+  SearchedFolder searched = Searched();
+  searched.searched_at = MarkChangeClock();
+  for (const char* name : {"no", "yes-rename", "yes-copy"}) WriteFile(from.Join(name), "changed");
+  static const struct {
+    const char* name;
+    bool answer;
+    bool copy;
+  } cases[] = {{"unchanged", false, false},
+               {"no", false, false},
+               {"yes-rename", true, false},
+               {"yes-copy", true, true}};
+  for (const auto& c : cases) {
+    prompt = test::RecordingMovePrompt();
+    prompt.changed_answer = c.answer;
+    MoveHooks hooks;
+    hooks.copy_always = c.copy;
+    destination.MoveListedPath(from.Join(c.name), prompt, &searched, hooks);
+    const bool changed = std::string(c.name) != "unchanged";
+    EXPECT_EQ(prompt.asked_changed.size(), changed ? 1u : 0u) << c.name;
+    const bool moves = !changed || c.answer;
+    EXPECT_EQ(Exists(to.Join(c.name)), moves) << c.name;
+    EXPECT_EQ(Exists(from.Join(c.name)), !moves) << c.name;
+    EXPECT_EQ(prompt.reports(), moves ? 1 : 0) << c.name;
+  }
+}
+
 TEST_F(MoveTest, ASwappedSearchedFolderIsRefusedAndNothingMoves) {
   TempDir parent;
   WriteFile(parent.Join("searched/f"), "listed");

@@ -145,6 +145,36 @@ TEST_F(MoveFilesTest, TheSelectedFilesMoveAreLoggedAndTheListIsSearchedAgain) {
                 EscapeLogField(to.Join("b.txt")) + "\t9\t移動" + eol);
 }
 
+TEST_F(MoveFilesTest, AFilePutInAListedOnesPlaceAfterTheQuestionIsAskedAboutAgain) {
+  SearchAndSelect({"a", "b", "c"}, {"a", "b", "c"});
+  // While the question is up, another program puts a different file under
+  // a listed name, and rewrites another in place.
+  bool changed = false;
+  dialogs.OnShow([&](const vcl::MessageRequest&) {
+    if (changed) return;
+    changed = true;
+    test::RemoveTree(root.Join("b"));
+    WriteFile(to.Join("../intruder"), "intruder");
+    test::MovePath(to.Join("../intruder"), root.Join("b"));
+    WriteFile(root.Join("c"), "rewritten");
+  });
+  dialogs.AnswerFolder(AsChosen(to.path()));
+  dialogs.AnswerQuestions({vcl::kIdYes, vcl::kIdNo, vcl::kIdYes});
+  Form1->MoveSelectedFiles();
+  const Texts texts = dialogs.Texts();
+  ASSERT_EQ(texts.size(), 4u);
+  const std::string changed_question =
+      "次のファイルは検索の後で変更されています。一覧に表示されたファイルとは別のファイル"
+      "かもしれません。移動しますか？\n\n";
+  EXPECT_EQ(texts[1], changed_question + vcl::FileNameText(root.Join("b")));
+  EXPECT_EQ(texts[2], changed_question + vcl::FileNameText(root.Join("c")));
+  EXPECT_TRUE(texts[3].starts_with("2 個のファイルを移動しました。")) << texts[3];
+  EXPECT_EQ(Contents(root.Join("b")), "intruder");
+  EXPECT_FALSE(Exists(to.Join("b")));
+  EXPECT_EQ(Contents(to.Join("a")), "a");
+  EXPECT_EQ(Contents(to.Join("c")), "rewritten");
+}
+
 TEST_F(MoveFilesTest, IntoASubfolderOfTheSearchedFolderEachFileMovesOnceAndItsOwnFolderFails) {
   SearchAndSelect({"a", "dest/b", "z"}, {"a", "dest/b", "z"});
   dialogs.AnswerFolder(AsChosen(root.Join("dest")));

@@ -34,6 +34,10 @@ struct CountingPrompt : zorvel::MovePrompt {
     stop = true;
   }
   void NotKept(const zorvel::CopyLosses&) override {}
+  bool ConfirmChanged(std::string_view) override {
+    ++not_moved;
+    return false;
+  }
 
   int moved = 0;
   int not_moved = 0;

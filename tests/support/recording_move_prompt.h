@@ -19,6 +19,10 @@ struct RecordingMovePrompt : MovePrompt {
   }
   void LogNotWritten(const SysResult& failure) override { log_failures.push_back(failure); }
   void NotKept(const CopyLosses& losses) override { not_kept.push_back(losses); }
+  bool ConfirmChanged(std::string_view path) override {
+    asked_changed.emplace_back(path);
+    return changed_answer;
+  }
   int reports() const {
     return static_cast<int>(moved.size() + failures.size() + refusals.size() + log_failures.size());
   }
@@ -29,6 +33,8 @@ struct RecordingMovePrompt : MovePrompt {
   std::vector<std::string> left_as;
   std::vector<SysResult> log_failures;
   std::vector<CopyLosses> not_kept;
+  std::vector<std::string> asked_changed;
+  bool changed_answer = false;
 };
 
 }  // namespace zorvel::test

@@ -64,6 +64,14 @@ void MoveRun::Refused(MoveRefusal why) {
   Report(ReasonText(why));
 }
 
+bool MoveRun::ConfirmChanged(std::string_view path) {
+  return ProgramMessageBox(
+             "次のファイルは検索の後で変更されています。一覧に表示されたファイルとは別のファイル"
+             "かもしれません。移動しますか？\n\n" +
+                 vcl::FileNameText(path),
+             kMbQuestion) == kIdYes;
+}
+
 void MoveRun::NotKept(const CopyLosses& losses) {
   std::string what;
   if (losses.owner) what = "所有者";

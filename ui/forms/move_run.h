@@ -24,6 +24,7 @@ class MoveRun : public MovePrompt {
   void FailedUnderShortName(const SysResult& failure, std::string_view short_path) override;
   void LogNotWritten(const SysResult& failure) override;
   void NotKept(const CopyLosses& losses) override;
+  bool ConfirmChanged(std::string_view path) override;
 
   // True once the log could not be written, or a copy was interrupted: no
   // other file may move.
