@@ -251,6 +251,7 @@ TEST_F(ConsoleRunTest, AFilePutInAListedOnesPlaceWhileTheQuestionWaitsIsSkippedA
   WriteFile(dir.Join("f2"), "listed");
   // Another program moves a different file onto a listed name while the
   // question waits for its answer.
+  TempDir elsewhere;
   class SwappingConsole : public RecordingConsole {
    public:
     std::function<void()> on_answer;
@@ -263,8 +264,8 @@ TEST_F(ConsoleRunTest, AFilePutInAListedOnesPlaceWhileTheQuestionWaitsIsSkippedA
   swapping.answers = {"y"};
   swapping.on_answer = [&] {
     test::RemoveTree(dir.Join("f2"));
-    WriteFile(dir.Join("../intruder"), "intruder");
-    test::MovePath(dir.Join("../intruder"), dir.Join("f2"));
+    WriteFile(elsewhere.Join("intruder"), "intruder");
+    test::MovePath(elsewhere.Join("intruder"), dir.Join("f2"));
   };
   std::vector<const char*> argv = {"zorvel", "--delete", dir.path().c_str()};
   const int status = RunCommandLine(ParseCommandLine(3, argv.data()), swapping, context);

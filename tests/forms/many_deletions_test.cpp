@@ -68,13 +68,14 @@ TEST_F(ManyDeletionsTest, AFilePutInAListedOnesPlaceAfterYesToAllIsAskedAboutAga
   SearchAndSelect({"a", "b", "c"}, {"a", "b", "c"});
   // While the first question is up, another program puts a different file
   // under a listed name.
+  test::TempDir elsewhere;
   bool swapped = false;
   dialogs.OnShow([&](const vcl::MessageRequest&) {
     if (swapped) return;
     swapped = true;
     test::RemoveTree(root.Join("c"));
-    WriteFile(root.Join("../intruder"), "intruder");
-    test::MovePath(root.Join("../intruder"), root.Join("c"));
+    WriteFile(elsewhere.Join("intruder"), "intruder");
+    test::MovePath(elsewhere.Join("intruder"), root.Join("c"));
   });
   dialogs.AnswerQuestions({vcl::kIdYesToAll, vcl::kIdNo});
   Form1->Button5->Click();

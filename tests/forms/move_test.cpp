@@ -149,13 +149,14 @@ TEST_F(MoveFilesTest, AFilePutInAListedOnesPlaceAfterTheQuestionIsAskedAboutAgai
   SearchAndSelect({"a", "b", "c"}, {"a", "b", "c"});
   // While the question is up, another program puts a different file under
   // a listed name, and rewrites another in place.
+  test::TempDir elsewhere;
   bool changed = false;
   dialogs.OnShow([&](const vcl::MessageRequest&) {
     if (changed) return;
     changed = true;
     test::RemoveTree(root.Join("b"));
-    WriteFile(to.Join("../intruder"), "intruder");
-    test::MovePath(to.Join("../intruder"), root.Join("b"));
+    WriteFile(elsewhere.Join("intruder"), "intruder");
+    test::MovePath(elsewhere.Join("intruder"), root.Join("b"));
     WriteFile(root.Join("c"), "rewritten");
   });
   dialogs.AnswerFolder(AsChosen(to.path()));
