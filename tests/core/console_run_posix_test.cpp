@@ -23,9 +23,11 @@ class Recording : public Console {
  public:
   std::string out;
   std::string err;
-  void Write(StandardStream stream, std::string_view text) override {
+  SysResult Write(StandardStream stream, std::string_view text) override {
     (stream == StandardStream::kOutput ? out : err).append(text);
+    return SysResult::Ok();
   }
+  bool IsTerminal(StandardStream) override { return false; }
   bool CanAsk() override { return false; }
   bool ReadAnswer(std::string*) override { return false; }
   bool StopRequested() override { return false; }
