@@ -479,6 +479,9 @@ bool HasSelectionRule(const CommandLine& line) {
 // Whether `folder` (a full path) is the root folder: its parent is itself,
 // whatever the path's form ("/..", a link to "/"; on Windows a volume's root).
 bool IsRootFolder(const std::string& folder) {
+  // A root by its text ("/", "C:\", "\\server\share\"), as the full path
+  // has it: on Windows ".." is gone from a full path.
+  if (NativePathSyntax().RootLength(folder) == folder.size()) return true;
   FileId id;
   FileId parent;
   return IdentityOfFolderAt(folder, &id).ok() &&
