@@ -68,7 +68,7 @@ bool SetMinLength(std::string_view value, CommandLine* line) {
   std::size_t n = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
   if (value.empty() || error != std::errc() || end != value.data() + value.size()) {
-    line->problem = {UsageProblem::Kind::kBadNumber, std::string(value)};
+    line->problem = {UsageProblem::Kind::kBadNumber, std::string(value), {}};
     return false;
   }
   line->min_length = n;
@@ -78,7 +78,7 @@ bool SetMinLength(std::string_view value, CommandLine* line) {
 bool SetUnit(std::string_view value, CommandLine* line) {
   const std::optional<LengthUnit> unit = ParseLengthUnit(value);
   if (!unit) {
-    line->problem = {UsageProblem::Kind::kBadUnit, std::string(value)};
+    line->problem = {UsageProblem::Kind::kBadUnit, std::string(value), {}};
     return false;
   }
   line->unit = *unit;
@@ -87,7 +87,7 @@ bool SetUnit(std::string_view value, CommandLine* line) {
 
 bool SetFormat(CommandLine::Format format, std::string_view option, CommandLine* line) {
   if (line->format != CommandLine::Format::kLines && line->format != format) {
-    line->problem = {UsageProblem::Kind::kTwoFormats, std::string(option)};
+    line->problem = {UsageProblem::Kind::kTwoFormats, std::string(option), {}};
     return false;
   }
   line->format = format;
@@ -97,6 +97,8 @@ bool SetFormat(CommandLine::Format format, std::string_view option, CommandLine*
 constexpr Option kOptions[] = {
     {"-r", "--subfolders", false, kSearchModes,
      [](std::string_view, CommandLine* line) { return line->subfolders = true; }},
+    {"-x", "--one-file-system", false, kSearchModes,
+     [](std::string_view, CommandLine* line) { return line->one_file_system = true; }},
     {"-0", "--null", false, kListMode,
      [](std::string_view, CommandLine* line) {
        return SetFormat(CommandLine::Format::kNulSeparated, "-0", line);
@@ -127,6 +129,8 @@ constexpr Option kOptions[] = {
      [](std::string_view, CommandLine* line) { return line->yes = true; }},
     {"", "--remove-empty-folders", false, kDeleteMode,
      [](std::string_view, CommandLine* line) { return line->remove_empty_folders = true; }},
+    {"", "--no-preserve-root", false, kDeleteMode,
+     [](std::string_view, CommandLine* line) { return line->no_preserve_root = true; }},
 };
 
 // The option `argument` names ("--name" or "--name=value"), and its value
@@ -160,9 +164,15 @@ bool IsToolkitOptionWithValue(std::string_view argument) {
   return false;
 }
 
+// Whether the argument after an option that takes a value is another option
+// rather than the value: "--settings --delete" is never a file "--delete".
+bool IsOptionLike(std::string_view argument) {
+  return argument.size() > 1 && argument.front() == '-';
+}
+
 CommandLine BadUsage(CommandLine line, UsageProblem::Kind kind, std::string_view argument) {
   line.action = CommandLineAction::kBadUsage;
-  line.problem = {kind, std::string(argument)};
+  line.problem = {kind, std::string(argument), {}};
   return line;
 }
 
@@ -234,10 +244,14 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       if (!m->takes_value) continue;
       if (argument != m->name) {
         line.mode_value = std::string(argument.substr(m->name.size() + 1));
-      } else if (i + 1 < argc) {
-        line.mode_value = argv[++i];
-      } else {
+      } else if (i + 1 >= argc) {
         return BadUsage(line, UsageProblem::Kind::kMissingValue, argument);
+      } else if (IsOptionLike(argv[i + 1])) {
+        CommandLine bad = BadUsage(line, UsageProblem::Kind::kOptionAsValue, argument);
+        bad.problem.next = argv[i + 1];
+        return bad;
+      } else {
+        line.mode_value = argv[++i];
       }
       continue;
     }
@@ -248,6 +262,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       return BadUsage(line, UsageProblem::Kind::kNotForMode, argument);
     if (option->takes_value && !value) {
       if (i + 1 >= argc) return BadUsage(line, UsageProblem::Kind::kMissingValue, argument);
+      if (IsOptionLike(argv[i + 1])) {
+        CommandLine bad = BadUsage(line, UsageProblem::Kind::kOptionAsValue, argument);
+        bad.problem.next = argv[i + 1];
+        return bad;
+      }
       value = argv[++i];
     }
     if (!option->apply(value.value_or(std::string_view()), &line)) {
@@ -284,6 +303,11 @@ std::string UsageProblemText(const UsageProblem& problem, bool japanese) {
       return japanese ? "不明なオプションです: " + a : "unknown option: " + a;
     case Kind::kMissingValue:
       return japanese ? a + " には値が必要です" : a + " needs a value";
+    case Kind::kOptionAsValue:
+      return japanese ? a + " には値が必要です（続く " + problem.next +
+                            " はオプションです。- で始まる値は " + a + "=値 と書きます）"
+                      : a + " needs a value, but is followed by the option " + problem.next +
+                            " (write " + a + "=VALUE for a value that begins with -)";
     case Kind::kBadNumber:
       return japanese ? "--min-length の値が 0 以上の整数ではありません: " + a
                       : "--min-length needs a whole number of 0 or more, not: " + a;
@@ -306,6 +330,15 @@ std::string UsageProblemText(const UsageProblem& problem, bool japanese) {
     case Kind::kTwoFormats:
       return japanese ? "-0 と --csv は同時に指定できません"
                       : "-0 and --csv cannot be given together";
+    case Kind::kSettingsMissing:
+      return japanese ? "--settings のファイルがありません: " + a
+                      : "--settings names no file: " + a;
+    case Kind::kSettingsUnreadable:
+      return japanese ? "--settings のファイルを読み込めません: " + a
+                      : "--settings names a file that cannot be read: " + a;
+    case Kind::kSettingsNotAFile:
+      return japanese ? "--settings のファイルは設定ファイルではありません: " + a
+                      : "--settings names no settings file: " + a;
   }
   return {};
 }
@@ -331,6 +364,13 @@ std::string UsageText() {
          "\n"
          "Search:\n"
          "  -r, --subfolders   search every folder below FOLDER too\n"
+         "  -x, --one-file-system\n"
+         "                     enter no folder on another file system than FOLDER\n"
+         "                     (a mount point below it): its files are neither listed\n"
+         "                     nor deleted. Without it every file system mounted below\n"
+         "                     FOLDER is searched on Linux; on Windows a mounted volume\n"
+         "                     (a reparse point) is never entered\n"
+         "A relative FOLDER is made a full path, as the window makes it.\n"
          "\n"
          "Rules (an entry is taken when it passes EACH rule given; none: every file):\n"
          "  --min-length N     the path is at least N long (the long-name rule)\n"
@@ -346,14 +386,21 @@ std::string UsageText() {
          "  --videos           ... in the video list\n"
          "  --settings FILE    read those lists from FILE instead of the settings\n"
          "                     file the window uses; a list the file lacks is the\n"
-         "                     default list\n"
+         "                     default list. A FILE that is missing or cannot be read\n"
+         "                     is bad usage\n"
+         "An option's value is never the next option: write --settings=-FILE (or\n"
+         "./-FILE) for a value that begins with \"-\".\n"
          "\n"
          "Output of --list:\n"
          "  -0, --null         end each path with a NUL byte instead of a line feed\n"
          "  --csv              the list as CSV (UTF-8 with a byte order mark, CR LF):\n"
          "                     path, length in characters, length in bytes, size,\n"
          "                     time of last change\n"
-         "Paths are written as the file system names them.\n"
+         "To a file or a pipe, paths are written as the file system names them (a line\n"
+         "feed in a name then splits its line; -0 and --csv are exact). On a terminal\n"
+         "every control character is shown escaped: \\t, \\n, \\r, \\xHH for the\n"
+         "others of C0 and DEL, \\uHHHH for C1 (U+0080-U+009F) and U+2028, U+2029,\n"
+         "\\xHH for a byte that is not UTF-8, and on Linux \\\\ for a backslash.\n"
          "\n"
          "Deletion:\n"
          "  -y, --yes          delete without asking (for scripts). Without --yes the\n"
@@ -363,6 +410,8 @@ std::string UsageText() {
          "  --remove-empty-folders\n"
          "                     remove the folders the deletion emptied, up to but never\n"
          "                     including FOLDER\n"
+         "  --no-preserve-root delete under the root folder (\"/\", or a path that is\n"
+         "                     it) without a rule; refused otherwise (exit status 1)\n"
          "Each failure is reported on standard error with the path and the reason;\n"
          "a summary line (deleted, failed, folders removed) ends the run.\n"
          "\n"
@@ -376,8 +425,10 @@ std::string UsageText() {
          "Exit status:\n"
          "  0  everything was done\n"
          "  1  a folder could not be read, a file could not be deleted, the run was\n"
-         "     stopped, or --delete deleted nothing because the question was declined\n"
-         "     or could not be asked\n"
+         "     stopped, the output could not be written (reported on standard error;\n"
+         "     a pipe whose reader is gone ends the run quietly, deleting nothing\n"
+         "     more), --delete refused the root folder, or deleted nothing because the\n"
+         "     question was declined or could not be asked\n"
          "  2  bad usage (this text on standard error)\n"
          "\n"
          "  --help     print this text and exit\n"

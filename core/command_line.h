@@ -32,6 +32,7 @@ struct UsageProblem {
     kNone,
     kUnknownOption,  // an option no mode has
     kMissingValue,   // an option that takes a value came last
+    kOptionAsValue,  // ... or was followed by another option (`next`)
     kBadNumber,      // --min-length's value is not a whole number >= 0
     kBadUnit,        // --unit's value is neither "bytes" nor "chars"
     kNoFolder,       // a mode without its folder
@@ -40,9 +41,16 @@ struct UsageProblem {
     kNoMode,         // an option of a mode, but no mode
     kNotForMode,     // an option the mode does not take
     kTwoFormats,     // both -0 and --csv
+    // --settings FILE names no file, one that cannot be read, or one that
+    // is no settings file (a folder, a device, a file beyond the size a
+    // settings file has).
+    kSettingsMissing,
+    kSettingsUnreadable,
+    kSettingsNotAFile,
   };
   Kind kind = Kind::kNone;
   std::string argument;
+  std::string next;  // for kOptionAsValue: the option that followed
 };
 
 // What the arguments ask, with every option of a mode.
@@ -54,6 +62,9 @@ struct CommandLine {
   // when none is given). The file system's bytes, as given.
   std::string folder;
   bool subfolders = false;  // -r, --subfolders
+  // -x, --one-file-system: a folder below on another file system (a mount
+  // point) is neither entered nor deleted.
+  bool one_file_system = false;
 
   enum class Format { kLines, kNulSeparated, kCsv };
   Format format = Format::kLines;  // -0 / --csv (--list only)
@@ -71,6 +82,9 @@ struct CommandLine {
 
   bool yes = false;                   // --yes (--delete only)
   bool remove_empty_folders = false;  // --remove-empty-folders (--delete only)
+  // --no-preserve-root (--delete only): the root folder may be deleted
+  // without a rule.
+  bool no_preserve_root = false;
 
   UsageProblem problem;  // for kBadUsage
 };
@@ -78,7 +92,10 @@ struct CommandLine {
 // Reads the arguments (argv[0] is the program). "--help" or "--version"
 // anywhere answers with that (the first of them wins). Otherwise, an argument
 // of a mode makes the run that mode's: every argument must then be one of its
-// options, and exactly one folder is given ("--" ends the options). Without
+// options, and exactly one folder is given ("--" ends the options). An
+// option's value is the next argument unless that begins with "-" (another
+// option, read as one: a value beginning with "-" is written
+// "--option=VALUE"). Without
 // a mode, the first plain argument is the window's start folder, and other
 // options are left to the toolkit (with the value of those of its options
 // that take one).

@@ -22,8 +22,13 @@ inline constexpr int kExitBadUsage = 2;  // the arguments cannot be run
 class Console {
  public:
   virtual ~Console() = default;
-  // Writes `text` to the standard output or the standard error.
-  virtual void Write(StandardStream stream, std::string_view text) = 0;
+  // Writes `text` to the standard output or the standard error; fails as
+  // the write failed (EPIPE: the reader of a pipe is gone).
+  virtual SysResult Write(StandardStream stream, std::string_view text) = 0;
+  // Whether the stream is a terminal, where a control character written acts.
+  virtual bool IsTerminal(StandardStream stream) = 0;
+  // Closes the standard output at the end of the run.
+  virtual SysResult CloseOutput() { return SysResult::Ok(); }
   // Whether a question can be answered (the standard input is a terminal).
   virtual bool CanAsk() = 0;
   // The answer's line; false when none comes (end of input, a stop request).
@@ -36,11 +41,26 @@ class Console {
 // layer.
 class SystemConsole : public Console {
  public:
-  void Write(StandardStream stream, std::string_view text) override { WriteStandard(stream, text); }
+  SysResult Write(StandardStream stream, std::string_view text) override {
+    return WriteStandard(stream, text);
+  }
+  bool IsTerminal(StandardStream stream) override { return StandardStreamIsTerminal(stream); }
+  SysResult CloseOutput() override { return CloseStandardOutput(); }
   bool CanAsk() override { return StandardInputIsTerminal(); }
   bool ReadAnswer(std::string* line) override { return ReadStandardLine(line); }
   bool StopRequested() override { return zorvel::StopRequested(); }
 };
+
+// `text` (a path) as a terminal is to show it: every character that a
+// terminal would act on instead of showing made visible. A control
+// character of C0 as "\t", "\n", "\r" or "\xHH" (two lower-case hex
+// digits, "\x1b" for ESC), DEL as "\x7f", a C1 control character (U+0080 to
+// U+009F) and the line and paragraph separators as "\uHHHH" ("\u0085",
+// "\u2028", "\u2029"), a byte that is not part of UTF-8 as "\xHH"; on
+// Linux a backslash as "\\", so that no name reads as another. (On Windows
+// the backslash is the path separator, which no name holds, and stays.)
+// Everything else is as it is.
+std::string TerminalText(std::string_view text);
 
 // What a run needs besides its arguments.
 struct RunContext {

@@ -355,18 +355,32 @@ enum class StandardStream { kInput, kOutput, kError };
 // Makes the standard streams usable by a run of the command line. On
 // Windows, where the program has no console of its own, a stream that is not
 // redirected to a file or a pipe is the console of the program that started
-// it (AttachConsole). Does nothing elsewhere.
+// it (AttachConsole). Elsewhere a stream the program was started without
+// (closed) is /dev/null opened so that its use fails (a write to a closed
+// standard output fails, and no file the run opens takes its number), and a
+// write to a pipe whose reader is gone fails with EPIPE instead of ending the
+// program (SIGPIPE is ignored).
 void OpenStandardStreams();
 
 // Writes all of `text` to `stream` (kOutput or kError): its bytes as they are
 // to a file, a pipe or a terminal here; on a Windows console the UTF-8 text
-// as UTF-16, which the console shows whatever its code page. False when it
-// could not be written whole.
-bool WriteStandard(StandardStream stream, std::string_view text);
+// as UTF-16, which the console shows whatever its code page. Fails as the
+// write that could not be done failed: EPIPE when the reader of a pipe is
+// gone (on Windows too), ENOSPC for a full disk or /dev/full.
+SysResult WriteStandard(StandardStream stream, std::string_view text);
+
+// Closes the standard output at the end of a run, so that an error the
+// system reports only then (a file on a network share) is seen. A console is
+// not closed.
+SysResult CloseStandardOutput();
 
 // Whether the standard input is a terminal (on Windows a console) at which a
 // question can be answered.
 bool StandardInputIsTerminal();
+
+// Whether `stream` is a terminal (on Windows a console), where the text
+// written is shown, and a control character in it acts.
+bool StandardStreamIsTerminal(StandardStream stream);
 
 // Reads one line of the standard input into `*line`, without its line end
 // (UTF-8 from a Windows console). False at the end of the input, on an

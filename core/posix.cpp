@@ -678,20 +678,44 @@ int StreamDescriptor(StandardStream stream) {
 
 }  // namespace
 
-void OpenStandardStreams() {}
+void OpenStandardStreams() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // Opened against its use: reading the input or writing the outputs
+    // fails, as it would have on the closed stream. The lowest free number
+    // is taken, which is `fd`, the ones below it being open by now.
+    const int null = ::open("/dev/null", (fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+    if (null >= 0 && null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+  }
+  ::signal(SIGPIPE, SIG_IGN);
+}
 
-bool WriteStandard(StandardStream stream, std::string_view text) {
+SysResult WriteStandard(StandardStream stream, std::string_view text) {
   const int fd = StreamDescriptor(stream);
   while (!text.empty()) {
     const ssize_t n = ::write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) return SysResult::Failure(n == 0 ? EIO : errno, "write", "");
     text.remove_prefix(static_cast<std::size_t>(n));
   }
-  return true;
+  return SysResult::Ok();
+}
+
+SysResult CloseStandardOutput() {
+  // After a failed close the number is free all the same (Linux): it is
+  // never closed twice.
+  if (::close(STDOUT_FILENO) != 0 && errno != EINTR) return SysResult::Failure(errno, "close", "");
+  return SysResult::Ok();
 }
 
 bool StandardInputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+
+bool StandardStreamIsTerminal(StandardStream stream) {
+  return ::isatty(StreamDescriptor(stream)) == 1;
+}
 
 bool ReadStandardLine(std::string* line) {
   line->clear();

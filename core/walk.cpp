@@ -59,6 +59,17 @@ struct Names {
   }
 };
 
+// Whether the open folder `folder` is on another file system than `device`.
+// When that cannot be told, `*failure` says why (and the answer is false).
+bool OnAnotherFileSystem(NativeHandle folder, unsigned long long device, SysResult* failure) {
+  FileId id;
+  if (SysResult found = IdentityOf(folder, &id); !found.ok()) {
+    *failure = std::move(found);
+    return false;
+  }
+  return id.device != device;
+}
+
 // A subfolder opened and read whole by a worker ahead of the walk.
 struct ReadJob {
   NativeHandle parent = kNoHandle;
@@ -66,6 +77,7 @@ struct ReadJob {
   std::size_t item = 0;  // its item in the parent's level
   // Set by the worker:
   SysResult opened;
+  bool other_file_system = false;  // opened, but on another file system: not read
   std::optional<DirectoryListing> listing;
   Names read;
   enum class State { kQueued, kRunning, kDone } state = State::kQueued;
@@ -76,7 +88,9 @@ struct ReadJob {
 // or dropped, which waits for a running job to end.
 class ReadAhead {
  public:
-  explicit ReadAhead(char separator) : separator_(separator) {
+  // `device`: the file system subfolders must be on, when one is required.
+  ReadAhead(char separator, std::optional<unsigned long long> device)
+      : separator_(separator), device_(device) {
     const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     try {
       for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] { Work(); });
@@ -155,6 +169,11 @@ class ReadAhead {
     UniqueHandle fd;
     job->opened = OpenSubdirectory(job->parent, job->name.c_str(), &fd);
     if (!job->opened.ok()) return;
+    if (device_ && OnAnotherFileSystem(fd.get(), *device_, &job->opened)) {
+      job->other_file_system = true;
+      return;
+    }
+    if (!job->opened.ok()) return;
     job->listing.emplace(std::move(fd));
     if (!job->listing->ok()) return;
     std::string_view name;
@@ -167,6 +186,7 @@ class ReadAhead {
   }
 
   const char separator_;
+  const std::optional<unsigned long long> device_;
   std::mutex mutex_;
   std::condition_variable queued_;
   std::condition_variable done_;
@@ -194,14 +214,16 @@ struct Level {
 
 }  // namespace
 
-void WalkFolder(std::string_view folder, WalkSink& sink, FileId* listed, bool read_ahead) {
+void WalkFolder(std::string_view folder, WalkSink& sink, FileId* listed, bool read_ahead,
+                bool one_file_system) {
   const char separator = NativePathSyntax().primary_separator();
   std::string path;  // the entry being handled; levels share it
+  // The file system of `folder`, when the walk must stay on it.
+  std::optional<unsigned long long> device;
   // Declared before the levels, so destroyed after them: a level's jobs are
   // dropped before its folder closes, and the workers stop last.
   // Nothing is read ahead for a walk of one folder.
   std::optional<ReadAhead> reader;
-  if (read_ahead && sink.IncludeSubfolders()) reader.emplace(separator);
   std::vector<Level> levels;  // destroyed on any exit, closing every folder
   // A level leaves: the jobs of its subfolders first, whose parent it is.
   auto pop_level = [&] {
@@ -263,8 +285,15 @@ void WalkFolder(std::string_view folder, WalkSink& sink, FileId* listed, bool re
     if (opened.ok() && listed != nullptr) {
       if (SysResult id = IdentityOf(fd.get(), listed); !id.ok()) *listed = FileId{};
     }
+    if (opened.ok() && one_file_system) {
+      FileId id;
+      opened = IdentityOf(fd.get(), &id);
+      opened.path = std::string(folder);
+      device = id.device;
+    }
     if (!enter(std::move(opened), std::move(fd))) return;
   }
+  if (read_ahead && sink.IncludeSubfolders()) reader.emplace(separator, device);
 
   while (!levels.empty()) {
     Level& level = levels.back();
@@ -307,6 +336,10 @@ void WalkFolder(std::string_view folder, WalkSink& sink, FileId* listed, bool re
       SysResult opened = std::move(job->opened);
       opened.path = path;
       path.push_back(separator);
+      if (job->other_file_system) {
+        finish_step();
+        continue;
+      }
       if (opened.ok() && job->listing->ok()) {
         levels.push_back(
             Level{std::move(*job->listing), path.size(), std::move(job->read), 0, true, {}, 0});
@@ -321,6 +354,10 @@ void WalkFolder(std::string_view folder, WalkSink& sink, FileId* listed, bool re
       UniqueHandle fd;
       SysResult opened =
           OpenSubdirectory(level.listing.handle(), path.c_str() + path.size() - name.size(), &fd);
+      if (opened.ok() && device && OnAnotherFileSystem(fd.get(), *device, &opened)) {
+        finish_step();
+        continue;
+      }
       opened.path = path;
       path.push_back(separator);
       // A folder that opened becomes the innermost level; this step of its

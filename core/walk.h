@@ -44,7 +44,13 @@ class WalkSink {
 // questions to the sink are the same, and the sink is only ever called on
 // the caller's thread. Each folder is then read whole before its first step.
 // Nothing is read ahead when the sink declines subfolders as the walk begins.
+//
+// With `one_file_system`, a subfolder on another file system than `folder`
+// (a mount point below it: another device, by the identity of the opened
+// folder, one look per folder) is neither entered nor reported. Without it
+// the walk enters every file system mounted below `folder` on Linux; on
+// Windows a mounted volume is a reparse point, which is never entered.
 void WalkFolder(std::string_view folder, WalkSink& sink, FileId* listed = nullptr,
-                bool read_ahead = false);
+                bool read_ahead = false, bool one_file_system = false);
 
 }  // namespace zorvel

@@ -83,6 +83,9 @@ int KindOf(DWORD code) {
       return ENOSPC;
     case ERROR_FILE_TOO_LARGE:
       return EFBIG;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:  // the pipe is being closed
+      return EPIPE;
     case ERROR_INVALID_PARAMETER:
     case ERROR_INVALID_NAME:
       return EINVAL;
@@ -1187,9 +1190,9 @@ void OpenStandardStreams() {
   }
 }
 
-bool WriteStandard(StandardStream stream, std::string_view text) {
+SysResult WriteStandard(StandardStream stream, std::string_view text) {
   const HANDLE out = StandardHandle(stream);
-  if (out == nullptr) return false;
+  if (out == nullptr) return Win32Failure(ERROR_INVALID_HANDLE, "WriteFile", "");
   if (IsConsole(out)) {
     std::wstring wide;
     if (!text.empty()) {
@@ -1203,22 +1206,35 @@ bool WriteStandard(StandardStream stream, std::string_view text) {
     while (!rest.empty()) {
       DWORD written = 0;
       const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 16384));
-      if (!::WriteConsoleW(out, rest.data(), chunk, &written, nullptr) || written == 0)
-        return false;
+      if (!::WriteConsoleW(out, rest.data(), chunk, &written, nullptr))
+        return LastError("WriteConsoleW", "");
+      if (written == 0) return Win32Failure(ERROR_WRITE_FAULT, "WriteConsoleW", "");
       rest.remove_prefix(written);
     }
-    return true;
+    return SysResult::Ok();
   }
   while (!text.empty()) {
     DWORD written = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size(), 1 << 20));
-    if (!::WriteFile(out, text.data(), chunk, &written, nullptr) || written == 0) return false;
+    if (!::WriteFile(out, text.data(), chunk, &written, nullptr)) return LastError("WriteFile", "");
+    if (written == 0) return Win32Failure(ERROR_WRITE_FAULT, "WriteFile", "");
     text.remove_prefix(written);
   }
-  return true;
+  return SysResult::Ok();
+}
+
+SysResult CloseStandardOutput() {
+  HANDLE& out = standard_handles[static_cast<int>(StandardStream::kOutput)];
+  if (out == nullptr || IsConsole(out)) return SysResult::Ok();
+  const HANDLE closing = out;
+  out = nullptr;
+  if (!::CloseHandle(closing)) return LastError("CloseHandle", "");
+  return SysResult::Ok();
 }
 
 bool StandardInputIsTerminal() { return IsConsole(StandardHandle(StandardStream::kInput)); }
+
+bool StandardStreamIsTerminal(StandardStream stream) { return IsConsole(StandardHandle(stream)); }
 
 bool ReadStandardLine(std::string* line) {
   line->clear();

@@ -87,6 +87,19 @@ TEST(CommandLine, ReadsEveryOptionOfTheModes) {
   EXPECT_EQ(del.action, CommandLineAction::kDelete);
   EXPECT_EQ(del.folder, "-odd");
   EXPECT_TRUE(del.subfolders && del.yes && del.remove_empty_folders);
+  EXPECT_FALSE(del.one_file_system || del.no_preserve_root);
+
+  const CommandLine whole = Parse({"--delete", "-x", "--no-preserve-root", "/"});
+  EXPECT_EQ(whole.action, CommandLineAction::kDelete);
+  EXPECT_TRUE(whole.one_file_system && whole.no_preserve_root);
+  EXPECT_TRUE(Parse({"--list", "--one-file-system", "/"}).one_file_system);
+  EXPECT_EQ(Parse({"--list", "--no-preserve-root", "/"}).problem.kind,
+            UsageProblem::Kind::kNotForMode);
+
+  // A value that begins with "-" is given after "=", or as "./-name".
+  EXPECT_EQ(Parse({"--list", "--settings=-odd.ini", "/a"}).settings_file, "-odd.ini");
+  EXPECT_EQ(Parse({"--list", "--settings", "./-odd.ini", "/a"}).settings_file, "./-odd.ini");
+  EXPECT_EQ(Parse({"--list", "--ext", "-", "/a"}).extensions, (std::vector<std::string>{".-"}));
 }
 
 TEST(CommandLine, BadUsageNamesTheProblemAndTheArgument) {
@@ -101,7 +114,13 @@ TEST(CommandLine, BadUsageNamesTheProblemAndTheArgument) {
       {{"--list", "--delete", "/a"}, Kind::kTwoModes, "--delete"},
       {{"--list", "--bogus", "/a"}, Kind::kUnknownOption, "--bogus"},
       {{"--list", "/a", "--min-length"}, Kind::kMissingValue, "--min-length"},
-      {{"--list", "--min-length", "-1", "/a"}, Kind::kBadNumber, "-1"},
+      {{"--list", "--min-length=-1", "/a"}, Kind::kBadNumber, "-1"},
+      // An option's value is never the next option: "--delete" is neither
+      // a settings file nor, then, the mode of the run.
+      {{"--settings", "--delete", "--yes", "/a"}, Kind::kOptionAsValue, "--settings"},
+      {{"--list", "--min-length", "-1", "/a"}, Kind::kOptionAsValue, "--min-length"},
+      {{"--list", "--ext", "-r", "/a"}, Kind::kOptionAsValue, "--ext"},
+      {{"--delete", "--unit", "--", "/a"}, Kind::kOptionAsValue, "--unit"},
       {{"--list", "--min-length", "12x", "/a"}, Kind::kBadNumber, "12x"},
       {{"--list", "--min-length", "99999999999999999999999", "/a"},
        Kind::kBadNumber,
@@ -124,8 +143,13 @@ TEST(CommandLine, BadUsageNamesTheProblemAndTheArgument) {
     EXPECT_NE(UsageProblemText(line.problem, false), "") << Joined(c.arguments);
     EXPECT_NE(UsageProblemText(line.problem, true), "") << Joined(c.arguments);
   }
-  EXPECT_EQ(UsageProblemText({Kind::kUnknownOption, "--x"}, false), "unknown option: --x");
-  EXPECT_EQ(UsageProblemText({Kind::kUnknownOption, "--x"}, true), "不明なオプションです: --x");
+  EXPECT_EQ(UsageProblemText({Kind::kUnknownOption, "--x", {}}, false), "unknown option: --x");
+  EXPECT_EQ(UsageProblemText({Kind::kUnknownOption, "--x", {}}, true), "不明なオプションです: --x");
+  const CommandLine value_is_option = Parse({"--settings", "--delete", "--yes", "/a"});
+  EXPECT_EQ(value_is_option.problem.next, "--delete");
+  EXPECT_EQ(UsageProblemText(value_is_option.problem, false),
+            "--settings needs a value, but is followed by the option --delete (write "
+            "--settings=VALUE for a value that begins with -)");
 }
 
 TEST(CommandLine, ExtensionOptionTakesSemicolonsOrTheSettingsFilesForm) {

@@ -1,6 +1,9 @@
 // The command line's modes on what only POSIX file systems have: folders
 // and files this user may not read or change, names that are not UTF-8.
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -23,11 +26,22 @@ class Recording : public Console {
  public:
   std::string out;
   std::string err;
-  void Write(StandardStream stream, std::string_view text) override {
+  bool terminal = false;     // both outputs are terminals
+  bool can_ask = false;      // ... and so is the input, which answers `answer`
+  std::string answer = "n";  // declines unless told
+  bool err_fails = false;
+  SysResult Write(StandardStream stream, std::string_view text) override {
+    if (stream == StandardStream::kError && err_fails)
+      return SysResult::Failure(EBADF, "write", "");
     (stream == StandardStream::kOutput ? out : err).append(text);
+    return SysResult::Ok();
   }
-  bool CanAsk() override { return false; }
-  bool ReadAnswer(std::string*) override { return false; }
+  bool IsTerminal(StandardStream) override { return terminal; }
+  bool CanAsk() override { return can_ask; }
+  bool ReadAnswer(std::string* line) override {
+    *line = answer;
+    return can_ask;
+  }
   bool StopRequested() override { return false; }
 };
 
@@ -97,6 +111,112 @@ TEST(ConsoleRunPosix, FoldersWhoseNamesDifferOnlyInCaseAreListedInTheListsOrder)
       expected.append(dir.Join(name)).push_back(end);
     EXPECT_EQ(console.out, expected) << format;
   }
+}
+
+TEST(ConsoleRunPosix, ANameCannotHideTheListThatDeleteAsksAbout) {
+  // Erases the six lines above it, and returns to the line's start.
+  TempDir dir;
+  const std::string hostile = dir.Join("x\x1b[6A\x1b[J\rfine.txt");
+  const std::string locked = dir.Join("locked\x1b[2K/f");
+  WriteFile(hostile);
+  WriteFile(dir.Join("plain.txt"));
+  WriteFile(locked);
+  ASSERT_EQ(::chmod(dir.Join("locked\x1b[2K").c_str(), 0555), 0);
+  Recording console;
+  console.terminal = console.can_ask = true;
+  console.answer = "y";
+  int status = 0;
+  {
+    test::DropDacCapabilities unprivileged;
+    status = RunArguments({"--delete", "-r", dir.path().c_str()}, console);
+  }
+  ::chmod(dir.Join("locked\x1b[2K").c_str(), 0755);
+  EXPECT_EQ(status, kExitFailed);
+  const std::string shown_locked = dir.Join("locked\\x1b[2K/f");
+  EXPECT_EQ(console.out.substr(0, console.out.find("Deleted")),
+            dir.Join("locked\\x1b[2K/f") + "\n" + dir.Join("plain.txt") + "\n" +
+                dir.Join("x\\x1b[6A\\x1b[J\\rfine.txt") + "\n3 files to delete.\n");
+  EXPECT_EQ(console.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(console.err,
+            "Delete 3 files? [y/N] " + shown_locked + ": " + SystemErrorText(EACCES) + "\n");
+
+  // To a pipe or a file, the exact bytes.
+  Recording piped;
+  EXPECT_EQ(RunArguments({"--list", "-r", dir.path().c_str()}, piped), kExitDone);
+  EXPECT_EQ(piped.out, locked + "\n");
+}
+
+TEST(ConsoleRunPosix, AFailureThatCannotBeReportedStopsTheDeletion) {
+  TempDir dir;
+  WriteFile(dir.Join("a/stays"));
+  WriteFile(dir.Join("b/f"));
+  ASSERT_EQ(::chmod(dir.Join("a").c_str(), 0555), 0);
+  Recording console;
+  console.err_fails = true;
+  int status = 0;
+  {
+    test::DropDacCapabilities unprivileged;
+    status = RunArguments({"--delete", "--yes", "-r", dir.path().c_str()}, console);
+  }
+  ::chmod(dir.Join("a").c_str(), 0755);
+  EXPECT_EQ(status, kExitFailed);
+  EXPECT_TRUE(Exists(dir.Join("b/f")));
+}
+
+TEST(ConsoleRunPosix, AnUnreadableSettingsFileIsAUsageError) {
+  TempDir dir;
+  WriteFile(dir.Join("f.jpg"));
+  WriteFile(dir.Join("s.ini"), "[FileOperation]\n");
+  ASSERT_EQ(::chmod(dir.Join("s.ini").c_str(), 0), 0);
+  Recording console;
+  int status = 0;
+  {
+    test::DropDacCapabilities unprivileged;
+    status = RunArguments({"--delete", "--yes", "--images", "--settings", dir.Join("s.ini").c_str(),
+                           dir.path().c_str()},
+                          console);
+  }
+  EXPECT_EQ(status, kExitBadUsage);
+  EXPECT_EQ(console.err.substr(0, console.err.find('\n')),
+            "zorvel: --settings names a file that cannot be read: " + dir.Join("s.ini"));
+  EXPECT_TRUE(Exists(dir.Join("f.jpg")));
+}
+
+TEST(ConsoleRunPosix, TheRootFolderIsNotDeletedWithoutARule) {
+  // Never --yes here: were the refusal to fail, the run would still stop at
+  // the question, which this console cannot answer or declines.
+  TempDir dir;
+  ASSERT_EQ(::symlink("/", dir.Join("root-link").c_str()), 0);
+  const std::string link = dir.Join("root-link");
+  for (const std::string& root :
+       std::vector<std::string>{"/", "//", "/..", "/./", link, link + "/.."}) {
+    Recording console;
+    console.can_ask = true;
+    EXPECT_EQ(RunArguments({"--delete", "-r", root.c_str()}, console), kExitFailed) << root;
+    EXPECT_EQ(console.out, "") << root;
+    EXPECT_EQ(console.err, "zorvel: " + root +
+                               " is the root folder: deleting every file under it without a rule "
+                               "is refused (give --no-preserve-root to do it). Nothing was "
+                               "deleted.\n")
+        << root;
+  }
+  // A rule, or --no-preserve-root: the run goes on to its question (declined).
+  Recording ruled;
+  EXPECT_EQ(RunArguments({"--delete", "--ext", ".zorvel-none", "/"}, ruled), kExitDone);
+  EXPECT_EQ(ruled.out, "0 files to delete.\n");
+  Recording forced;
+  forced.can_ask = true;
+  EXPECT_EQ(RunArguments({"--delete", "--no-preserve-root", "/"}, forced), kExitFailed);
+  EXPECT_NE(forced.out.find("to delete."), std::string::npos);
+  EXPECT_EQ(forced.err.find("root folder"), std::string::npos) << forced.err;
+  // A folder below the root, and --min-length 0, which takes every file.
+  Recording below;
+  EXPECT_EQ(RunArguments({"--delete", "--min-length", "0", "/"}, below), kExitFailed);
+  EXPECT_NE(below.err.find("root folder"), std::string::npos);
+  Recording other;
+  EXPECT_EQ(RunArguments({"--delete", dir.path().c_str()}, other), kExitFailed);
+  EXPECT_EQ(other.out, dir.Join("root-link") + "\n1 file to delete.\n");
+  EXPECT_EQ(other.err.find("root folder"), std::string::npos) << other.err;
 }
 
 }  // namespace

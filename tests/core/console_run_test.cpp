@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "core/entry_store.h"
 #include "core/list_csv.h"
 #include "core/path_length.h"
+#include "core/path_syntax.h"
 #include "tests/support/fixture_tree.h"
 
 namespace zorvel {
@@ -32,8 +34,36 @@ class RecordingConsole : public Console {
   int questions = 0;
   std::function<bool()> stop = [] { return false; };
 
-  void Write(StandardStream stream, std::string_view text) override {
-    (stream == StandardStream::kOutput ? out : err).append(text);
+  // Which streams are terminals.
+  bool out_terminal = false;
+  bool err_terminal = false;
+  // The output written until a write fails as told; the error stream fails
+  // likewise when told.
+  std::size_t out_room = std::string::npos;
+  SysResult out_failure = SysResult::Failure(ENOSPC, "write", "");
+  bool err_fails = false;
+  SysResult close_failure;
+  int closes = 0;
+
+  SysResult Write(StandardStream stream, std::string_view text) override {
+    if (stream == StandardStream::kError) {
+      if (err_fails) return SysResult::Failure(EPIPE, "write", "");
+      err.append(text);
+      return SysResult::Ok();
+    }
+    if (out_room != std::string::npos && out.size() + text.size() > out_room) {
+      out.append(text.substr(0, out_room - out.size()));
+      return out_failure;
+    }
+    out.append(text);
+    return SysResult::Ok();
+  }
+  bool IsTerminal(StandardStream stream) override {
+    return stream == StandardStream::kOutput ? out_terminal : err_terminal;
+  }
+  SysResult CloseOutput() override {
+    ++closes;
+    return close_failure;
   }
   bool CanAsk() override { return can_ask; }
   bool ReadAnswer(std::string* line) override {
@@ -140,13 +170,16 @@ TEST_F(ConsoleRunTest, AnEntryIsListedWhenItPassesEachRuleGiven) {
       {{"--min-length", "%least", "--unit", "chars"}, {"jpg", "png", "mp3"}},
       {{"--ext", "jpg"}, {"s.JPG", "jpg"}},
       {{"--ext", ".jpg;.mp3", "--min-length", "%least"}, {"jpg", "mp3"}},
-      {{"--images", "--settings", "%missing"}, {"s.JPG", "jpg", "png"}},
+      // Without --settings, the window's settings file, missing here: the
+      // default lists.
+      {{"--images"}, {"s.JPG", "jpg", "png"}},
       {{"--images", "--settings", "%settings"}, {"png"}},
-      {{"--music", "--settings", "%missing"}, {"mp3"}},
+      {{"--music"}, {"mp3"}},
       {{"--music", "--settings", "%settings"}, {}},
-      {{"--images", "--music", "--settings", "%missing"}, {}},
-      {{"--ext", "txt;jpg", "--images", "--settings", "%missing"}, {"s.JPG", "jpg"}},
+      {{"--images", "--music"}, {}},
+      {{"--ext", "txt;jpg", "--images"}, {"s.JPG", "jpg"}},
   };
+  context.settings_file = missing_settings;
   const auto file_of = [&](const std::string& key) {
     if (key == "s.JPG") return short_jpg;
     if (key == "jpg") return long_jpg;
@@ -158,10 +191,7 @@ TEST_F(ConsoleRunTest, AnEntryIsListedWhenItPassesEachRuleGiven) {
     std::vector<std::string> arguments = {"--list"};
     std::string line;
     for (const std::string& o : c.options) {
-      arguments.push_back(o == "%least"      ? least_text
-                          : o == "%settings" ? settings
-                          : o == "%missing"  ? missing_settings
-                                             : o);
+      arguments.push_back(o == "%least" ? least_text : o == "%settings" ? settings : o);
       line += o + " ";
     }
     arguments.push_back(dir.path());
@@ -324,6 +354,171 @@ TEST_F(ConsoleRunTest, BadUsageWritesTheProblemAndTheUsageOnStandardError) {
   EXPECT_EQ(Run({"--help"}), kExitDone);
   EXPECT_EQ(console.out, UsageText());
   EXPECT_EQ(console.err, "");
+}
+
+TEST(TerminalText, ControlCharactersAreMadeVisibleAndTheRestStays) {
+#ifdef _WIN32
+  const std::string backslash = "\\";  // the separator: no name holds one
+#else
+  const std::string backslash = "\\\\";
+#endif
+  static const struct {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"/a/b c/日本語.txt", "/a/b c/日本語.txt"},
+      {"a\x1b[6A\x1b[Jb", "a\\x1b[6A\\x1b[Jb"},
+      {"a\rb\nc\td", "a\\rb\\nc\\td"},
+      {std::string("\0\x01\x1f\x7f", 4), "\\x00\\x01\\x1f\\x7f"},
+      {"\xC2\x80\xC2\x85\xC2\x9B\xC2\x9F\xC2\xA0", "\\u0080\\u0085\\u009b\\u009f\xC2\xA0"},
+      {"\xE2\x80\xA8|\xE2\x80\xA9|\xE2\x80\xA7", "\\u2028|\\u2029|\xE2\x80\xA7"},
+      // Bytes that are not UTF-8: a lone C1 byte (a control character on
+      // an 8-bit terminal), a cut sequence, an overlong "/", a surrogate.
+      {"\x9b"
+       "6A\xff\xfe",
+       "\\x9b6A\\xff\\xfe"},
+      {"a\xE2\x80", "a\\xe2\\x80"},
+      {"\xC0\xAF", "\\xc0\\xaf"},
+      {"\xED\xA0\x80", "\\xed\\xa0\\x80"},
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"a\\x1b", "a" + backslash + "x1b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TerminalText(c.text), c.shown) << c.shown;
+}
+
+TEST_F(ConsoleRunTest, OnATerminalPathsAreShownVisiblyElsewhereExactly) {
+  // A name a terminal would act on where it can be made (Windows names
+  // hold no control character of C0): a C1 CSI and a line separator.
+  const std::string odd = dir.Join(
+      "a\xC2\x9B"
+      "2J\xE2\x80\xA8z");
+  WriteFile(odd);
+  const std::string shown = dir.Join("a\\u009b2J\\u2028z");
+
+  console.out_terminal = true;
+  EXPECT_EQ(Run({"--list", dir.path()}), kExitDone);
+  EXPECT_EQ(console.out, shown + "\n");
+  // -0 and --csv are exact wherever they go.
+  console.out.clear();
+  EXPECT_EQ(Run({"--list", "-0", dir.path()}), kExitDone);
+  EXPECT_EQ(console.out, odd + '\0');
+  console.out.clear();
+  EXPECT_EQ(Run({"--list", "--csv", dir.path()}), kExitDone);
+  EXPECT_NE(console.out.find(odd + ","), std::string::npos);
+  console.out.clear();
+  EXPECT_EQ(Run({"--delete", dir.path()}), kExitFailed);
+  EXPECT_EQ(console.out, shown + "\n1 file to delete.\n");
+
+  console.out_terminal = false;
+  console.out.clear();
+  EXPECT_EQ(Run({"--list", dir.path()}), kExitDone);
+  EXPECT_EQ(console.out, odd + "\n");
+  EXPECT_TRUE(Exists(odd));
+}
+
+TEST_F(ConsoleRunTest, OutputThatCannotBeWrittenFailsTheRunAndIsReported) {
+  for (int i = 0; i < 3000; ++i) WriteFile(dir.Join("file-" + std::to_string(i)));
+  const std::string cannot = "zorvel: the standard output cannot be written: ";
+  for (const char* format : {"", "-0", "--csv"}) {
+    console = RecordingConsole();
+    console.out_room = 1000;
+    std::vector<std::string> arguments = {"--list", dir.path()};
+    if (*format != '\0') arguments.push_back(format);
+    EXPECT_EQ(Run(arguments), kExitFailed) << format;
+    EXPECT_EQ(console.err, cannot + SystemErrorText(console.out_failure.native) + "\n") << format;
+  }
+  // A broken pipe ends the run quietly.
+  console = RecordingConsole();
+  console.out_room = 1000;
+  console.out_failure = SysResult::Failure(EPIPE, "write", "");
+  EXPECT_EQ(Run({"--list", dir.path()}), kExitFailed);
+  EXPECT_EQ(console.err, "");
+
+  // An error found at the close, and by --help.
+  console = RecordingConsole();
+  console.close_failure = SysResult::Failure(EIO, "close", "");
+  EXPECT_EQ(Run({"--list", dir.path()}), kExitFailed);
+  EXPECT_EQ(console.closes, 1);
+  EXPECT_EQ(console.err, cannot + SystemErrorText(console.close_failure.native) + "\n");
+  console = RecordingConsole();
+  console.out_room = 10;
+  EXPECT_EQ(Run({"--help"}), kExitFailed);
+}
+
+TEST_F(ConsoleRunTest, DeleteDeletesNothingWhenItsListCannotBeWrittenAndFailsWithoutItsSummary) {
+  for (const std::string name : {"a", "b", "c"}) WriteFile(dir.Join(name));
+  const std::string list =
+      dir.Join("a") + "\n" + dir.Join("b") + "\n" + dir.Join("c") + "\n3 files to delete.\n";
+  for (const int error : {EPIPE, ENOSPC}) {
+    console = RecordingConsole();
+    console.out_room = list.size() - 1;
+    console.out_failure = SysResult::Failure(error, "write", "");
+    EXPECT_EQ(Run({"--delete", "--yes", dir.path()}), kExitFailed);
+    EXPECT_TRUE(Exists(dir.Join("a")) && Exists(dir.Join("b")) && Exists(dir.Join("c")));
+    EXPECT_EQ(console.err.empty(), error == EPIPE) << console.err;
+  }
+  // Only the summary is lost: the files are gone, the run failed.
+  console = RecordingConsole();
+  console.out_room = list.size();
+  EXPECT_EQ(Run({"--delete", "--yes", dir.path()}), kExitFailed);
+  EXPECT_EQ(console.out, list);
+  EXPECT_FALSE(Exists(dir.Join("a")));
+  EXPECT_NE(console.err.find("the standard output cannot be written"), std::string::npos);
+}
+
+TEST_F(ConsoleRunTest, ARelativeFolderGivesFullPathsAndNoCsvCellStartsAFormula) {
+  WriteFile(dir.Join("=1+1/x"), "1");
+  WriteFile(dir.Join("ok/a.zz"));
+  const std::string before = test::CurrentFolder();
+  test::ChangeFolder(dir.path());
+  std::string here;
+  ASSERT_TRUE(FullPathOf(".", &here).ok());
+  const int listed = Run({"--list", "ok"});
+  const std::string lines = console.out;
+  console.out.clear();
+  const int csv = Run({"--list", "--csv", "=1+1"});
+  test::ChangeFolder(before);
+
+  EXPECT_EQ(listed, kExitDone);
+  EXPECT_EQ(lines, NativePathSyntax().WithTrailingSeparator(here) + "ok" +
+                       NativePathSyntax().primary_separator() + "a.zz\n");
+  EXPECT_EQ(csv, kExitDone);
+  const std::string rows = console.out.substr(console.out.find("\r\n") + 2);
+  ASSERT_FALSE(rows.empty());
+  for (std::size_t at = 0; at < rows.size(); at = rows.find("\r\n", at) + 2) {
+    std::size_t cell = at;
+    for (;;) {
+      EXPECT_EQ(std::string("=+-@").find(rows[cell]), std::string::npos) << rows.substr(at);
+      const std::size_t comma = rows.find(',', cell);
+      if (comma == std::string::npos || comma > rows.find("\r\n", at)) break;
+      cell = comma + 1;
+    }
+  }
+  EXPECT_EQ(rows.rfind(here, 0), 0u) << rows;
+}
+
+TEST_F(ConsoleRunTest, ASettingsFileThatCannotBeReadIsAUsageErrorAndNothingRuns) {
+  WriteFile(dir.Join("f.jpg"));
+  test::MakeDirs(dir.Join("folder.ini"));
+  static const struct {
+    const char* name;
+    const char* problem;
+  } cases[] = {
+      {"none.ini", "zorvel: --settings names no file: "},
+      {"folder.ini", "zorvel: --settings names no settings file: "},
+  };
+  for (const auto& c : cases) {
+    for (const char* mode : {"--list", "--delete"}) {
+      console = RecordingConsole();
+      std::vector<std::string> arguments = {mode, "--settings", dir.Join(c.name), "--images"};
+      if (std::string(mode) == "--delete") arguments.push_back("--yes");
+      arguments.push_back(dir.path());
+      EXPECT_EQ(Run(arguments), kExitBadUsage) << mode;
+      EXPECT_EQ(console.out, "") << mode;
+      EXPECT_EQ(console.err, c.problem + dir.Join(c.name) + "\n\n" + UsageText()) << mode;
+    }
+  }
+  EXPECT_TRUE(Exists(dir.Join("f.jpg")));
 }
 
 }  // namespace
