@@ -85,19 +85,11 @@ SysResult RenameNoReplacing(NativeHandle from, const std::string& name, NativeHa
   }
   if (linked.error != EPERM && linked.error != EOPNOTSUPP && linked.error != EMLINK) return linked;
 
-  // No hard links either: reserve the new name by creating it (which fails
-  // when it is taken), then rename over the reservation, the one file that a
-  // plain rename may replace here. The reservation is held open, so a file
-  // put in its place cannot have its identity.
-  UniqueHandle reservation;
-  FileId reserved;
-  if (SysResult created = CreateExclusive(to, target, &reservation, &reserved); !created.ok())
-    return created;
-  if (hooks.after_reserve) hooks.after_reserve(to, target);
-  if (!HoldsFile(to, target, reserved)) return SysResult::Failure(EEXIST, "renameat", name);
-  SysResult moved = RenameReplacingBetween(from, name.c_str(), to, target);
-  if (!moved.ok() && HoldsFile(to, target, reserved)) RemoveFile(to, target);
-  return moved;
+  // No hard links either. What is left is a rename that replaces whatever
+  // holds the target at that moment: a name reserved first can be taken by
+  // another file between the last check and the rename, and that file would
+  // be lost. Nothing is renamed rather than that.
+  return SysResult::Failure(EOPNOTSUPP, "renameat2", name);
 }
 
 DeletionFolders::DeletionFolders() = default;

@@ -261,11 +261,12 @@ bool HoldsFile(NativeHandle folder, const char* name, const FileId& id);
 // Gives the file `name` of `from`, whose identity is `listed`, the free name
 // `target` in `to` (the same folder or another), never replacing anything.
 // Where the file system has no rename that refuses to replace, the file gets
-// the name by a hard link and the removal of its old name; where it has no
-// hard links either, the name is first reserved by creating it, and the file
-// is renamed over that reservation. Each step checks that the names it acts
-// on still hold the file or the reservation. A name that is taken fails with
-// EEXIST.
+// the name by a hard link and the removal of its old name, each step
+// checking that the names it acts on still hold the file. Where it has no
+// hard links either, nothing is renamed and this fails with EOPNOTSUPP: the
+// only rename left replaces whatever holds the target when it runs, which
+// another program can put there after any check. A name that is taken fails
+// with EEXIST.
 SysResult RenameNoReplacing(NativeHandle from, const std::string& name, NativeHandle to,
                             const char* target, const FileId& listed,
                             const DeletionHooks& hooks = {});

@@ -25,8 +25,7 @@ std::optional<CsvFileFacts> EntryFactsReader::Look(std::string_view path) {
   return CsvFileFacts{status.size, status.modified_seconds};
 }
 
-CsvLineMaker::CsvLineMaker(std::function<std::string(std::string_view)> path_text, unsigned workers)
-    : path_text_(std::move(path_text)) {
+CsvLineMaker::CsvLineMaker(unsigned workers) {
   if (workers == 0) workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
   try {
     for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
@@ -100,11 +99,43 @@ void CsvLineMaker::Make(Job* job, EntryFactsReader* facts) const {
   job->lines.reserve(job->batch.paths.size() + job->batch.size() * 48);
   for (const std::size_t end : job->batch.ends) {
     const std::string_view path(job->batch.paths.data() + start, end - start);
-    AppendCsvLine(&job->lines, path, path_text_(path), facts->Look(path));
+    AppendCsvLine(&job->lines, path, path, facts->Look(path));
     start = end;
   }
   job->count = job->batch.size();
   job->batch = CsvBatch{};
+}
+
+namespace {
+
+// Whether `name` is of the form of a new file's name: "~zorvel-<digits>.tmp".
+bool IsNewFileName(std::string_view name) {
+  constexpr std::string_view kStart = "~zorvel-";
+  constexpr std::string_view kEnd = ".tmp";
+  if (name.size() <= kStart.size() + kEnd.size() || !name.starts_with(kStart) ||
+      !name.ends_with(kEnd)) {
+    return false;
+  }
+  name = name.substr(kStart.size(), name.size() - kStart.size() - kEnd.size());
+  return std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+void ReplacingFile::RemoveLeftovers(const std::string& folder) {
+  UniqueHandle listed;
+  if (!OpenDirectory(folder, &listed).ok()) return;
+  std::vector<std::string> names;
+  {
+    DirectoryListing listing(std::move(listed));
+    std::string_view name;
+    bool is_directory = false;
+    while (listing.Next(&name, &is_directory)) {
+      if (!is_directory && IsNewFileName(name)) names.emplace_back(name);
+    }
+  }
+  for (const std::string& name : names)
+    RemoveLeftover(folder_.get(), name.c_str(), kStaleTemporarySeconds);
 }
 
 SysResult ReplacingFile::Create(std::string_view path) {
@@ -118,6 +149,7 @@ SysResult ReplacingFile::Create(std::string_view path) {
     opened.path = path_;
     return opened;
   }
+  RemoveLeftovers(folder);
   // A name of its own, short whatever the chosen name's length, tried until
   // one is free: created exclusively, it never takes another file's place.
   const auto tag = static_cast<unsigned long long>(
@@ -157,10 +189,9 @@ SysResult ReplacingFile::Commit() {
   if (!flushed_) {
     if (SysResult flushed = FlushFile(file_.get()); !flushed.ok()) return Fail(flushed);
   }
-  file_.reset();
-  if (SysResult renamed = RenameReplacing(folder_.get(), temporary_.c_str(), name_.c_str());
-      !renamed.ok()) {
-    return Fail(renamed);
+  if (SysResult put = PutInPlaceOf(folder_.get(), temporary_.c_str(), &file_, name_.c_str());
+      !put.ok()) {
+    return Fail(put);
   }
   temporary_.clear();
   folder_.reset();

@@ -7,7 +7,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -52,15 +51,15 @@ struct CsvBatch {
 
 // Makes the CSV lines of listed entries on worker threads, batch after
 // batch, while the caller goes on: the facts of each entry looked up (a
-// system call per file, most of the time a save takes) and its line made.
+// system call per file, most of the time a save takes) and its line made,
+// its path cell the entry's own bytes, as the command line writes it (a
+// name that is not valid text stays itself, never two names one cell).
 // The lines come back in the order the batches were given.
 class CsvLineMaker {
  public:
-  // `path_text` gives an entry's text as shown (UTF-8); the workers call it,
-  // several at once. `workers` 0: one for each processor. When no thread can
-  // be started, Take() makes the lines itself.
-  explicit CsvLineMaker(std::function<std::string(std::string_view)> path_text,
-                        unsigned workers = 0);
+  // `workers` 0: one for each processor. When no thread can be started,
+  // Take() makes the lines itself.
+  explicit CsvLineMaker(unsigned workers = 0);
   // Drops the batches not yet begun and waits for those being made.
   ~CsvLineMaker();
   CsvLineMaker(const CsvLineMaker&) = delete;
@@ -85,7 +84,6 @@ class CsvLineMaker {
   void Work();
   void Make(Job* job, EntryFactsReader* facts) const;
 
-  const std::function<std::string(std::string_view)> path_text_;
   mutable std::mutex mutex_;
   std::condition_variable work_given_;
   std::condition_variable work_made_;
@@ -98,9 +96,11 @@ class CsvLineMaker {
 
 // A file that replaces the file at a path only once it is whole: its bytes go
 // to a new file created exclusively (never over anything) in the same
-// folder, which Commit() flushes and renames over the chosen name. Until
-// then nothing changes under that name; a failure or Abandon() removes the
-// new file, and so does the destructor when Commit() did not succeed.
+// folder, which Commit() flushes and puts in the place of the chosen name,
+// keeping what the file there is (PutInPlaceOf: its mode, its owner where
+// the user may, its other names). Until then nothing changes under that
+// name; a failure or Abandon() removes the new file, and so does the
+// destructor when Commit() did not succeed.
 class ReplacingFile {
  public:
   ReplacingFile() = default;
@@ -110,7 +110,10 @@ class ReplacingFile {
 
   // Creates the new file for `path` (the file system's name of the file to
   // replace or create) in its folder, under a free name of the form
-  // "~zorvel-<tag>.tmp". Every failure of this object names `path`.
+  // "~zorvel-<digits>.tmp". New files of that form that a killed save left
+  // in the folder go first: those of this user, last written more than
+  // kStaleTemporarySeconds ago (RemoveLeftover). Every failure of this
+  // object names `path`.
   SysResult Create(std::string_view path);
   // Appends `bytes`.
   SysResult Write(std::string_view bytes);
@@ -118,8 +121,8 @@ class ReplacingFile {
   // another thread while this object is otherwise left alone.
   SysResult Flush();
   // Flushes the new file to the disk (unless Flush() did and nothing was
-  // written since), closes it and renames it over `path`, replacing a file
-  // there. On failure the new file is removed.
+  // written since) and puts it in the place of `path` (PutInPlaceOf). On
+  // failure the new file is removed and the file at `path` is as it was.
   SysResult Commit();
   // Removes the new file, if one is there; nothing after Commit() succeeded.
   void Abandon();
@@ -129,6 +132,8 @@ class ReplacingFile {
 
  private:
   SysResult Fail(SysResult failure);
+  // Removes the new files a killed save left in `folder`, open as folder_.
+  void RemoveLeftovers(const std::string& folder);
 
   std::string path_;
   std::string name_;

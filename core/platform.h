@@ -346,6 +346,36 @@ SysResult WriteToFile(NativeHandle file, std::string_view bytes);
 // (fsync, FlushFileBuffers).
 SysResult FlushFile(NativeHandle file);
 
+// Puts the new file `temporary` of `folder`, whole and flushed and open as
+// `*file`, in the place of `name` of the same folder, keeping what the file
+// there is:
+// - nothing there (or a link, which is replaced, not followed): the new file
+//   gets the mode a new file gets (0666 less the umask) and is renamed to
+//   `name`;
+// - a regular file with one name: the new file takes its permission bits
+//   and, where this user may give them, its owner and group (else the group
+//   alone, else the user's own), and is renamed over it;
+// - a regular file with other names (hard links): it is written in place,
+//   so that every name shows the new content and it keeps its owner and
+//   mode. Its old content is first copied to a new file "~zorvel-<process>-
+//   <n>.bak" in the folder and its room reserved; a write that fails puts
+//   the old content back. That copy goes when the write is done or undone;
+//   only a write killed midway (or whose undoing fails) leaves it, holding
+//   the old content.
+// On success `temporary` is gone and `*file` closed. On failure the file at
+// `name` is as it was, and `temporary` is still there for the caller to
+// remove. On Windows the new file is renamed over `name`, keeping neither
+// the old file's access rights nor its other names.
+SysResult PutInPlaceOf(NativeHandle folder, const char* temporary, UniqueHandle* file,
+                       const char* name);
+
+// Removes the file `name` of `folder` when it is a leftover of a write that
+// was killed: a regular file (a link is not followed) with no other name,
+// of this user (not checked on Windows), last written more than
+// `age_seconds` ago, still that file when it is removed. Anything else stays.
+// True when it was removed.
+bool RemoveLeftover(NativeHandle folder, const char* name, long long age_seconds);
+
 // --- The command line's console ---
 // What --list and --delete read and write: the standard streams, the
 // terminal's answer, the user's language, and requests to stop.

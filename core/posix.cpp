@@ -643,6 +643,141 @@ SysResult FlushFile(int fd) {
   return SysResult::Ok();
 }
 
+namespace {
+
+// Copies the first `size` bytes of `from` to the start of `to`. False, with
+// errno set, when a read or a write fails or `from` is shorter.
+bool CopyStart(int from, int to, off_t size) {
+  std::vector<char> buffer(std::size_t{1} << 20);
+  for (off_t done = 0; done < size;) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<off_t>(size - done, static_cast<off_t>(buffer.size())));
+    const ssize_t n = ::pread(from, buffer.data(), want, done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;  // shorter than it was
+      return false;
+    }
+    if (!WriteAllAt(to, std::string_view(buffer.data(), static_cast<std::size_t>(n)), done))
+      return false;
+    done += n;
+  }
+  return true;
+}
+
+// Makes `fd` hold the first `size` bytes of `from` and nothing else, on the
+// disk when this returns.
+bool CopyWhole(int from, int fd, off_t size) {
+  return CopyStart(from, fd, size) && ::ftruncate(fd, size) == 0 && ::fsync(fd) == 0;
+}
+
+// Writes the content of `source` (`size` bytes) over the regular file `name`
+// of `folder`, which must still be the file `expected` is of; its old
+// content is kept in a copy beside it until the write is done or undone.
+SysResult WriteOverInPlace(int folder, int source, off_t size, const char* name,
+                           const struct stat& expected) {
+  const int fd = ::openat(folder, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return SysResult::Failure(errno, "openat", name);
+  UniqueHandle file(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return SysResult::Failure(errno, "fstat", name);
+  // Another file put there since it was looked at is not written.
+  if (!S_ISREG(st.st_mode) || st.st_dev != expected.st_dev || st.st_ino != expected.st_ino)
+    return SysResult::Failure(EEXIST, "openat", name);
+  const off_t old_size = st.st_size;
+
+  std::string backup_name;
+  int backup = -1;
+  for (int n = 0; backup < 0; ++n) {
+    backup_name = "~zorvel-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".bak";
+    backup = ::openat(folder, backup_name.c_str(),
+                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    if (backup < 0 && (errno != EEXIST || n >= 100))
+      return SysResult::Failure(errno, "openat", name);
+  }
+  UniqueHandle backup_file(backup);
+  const auto drop_backup = [&] {
+    backup_file.reset();
+    ::unlinkat(folder, backup_name.c_str(), 0);
+  };
+  if (!CopyWhole(fd, backup, old_size)) {
+    const int error = errno;
+    drop_backup();
+    return SysResult::Failure(error, "write", name);
+  }
+  // Reserving the room first makes a full disk or a file-size limit fail
+  // before any byte of the old content is overwritten.
+  if (size > old_size) {
+    if (const int error = ::posix_fallocate(fd, 0, size); error != 0) {
+      [[maybe_unused]] const int trimmed = ::ftruncate(fd, old_size);
+      drop_backup();
+      return SysResult::Failure(error, "posix_fallocate", name);
+    }
+  }
+  if (!CopyWhole(source, fd, size)) {
+    const int error = errno;
+    // The old content back; should that fail too, its copy stays.
+    if (CopyWhole(backup, fd, old_size)) drop_backup();
+    return SysResult::Failure(error, "write", name);
+  }
+  drop_backup();
+  return SysResult::Ok();
+}
+
+}  // namespace
+
+SysResult PutInPlaceOf(int folder, const char* temporary, UniqueHandle* file, const char* name) {
+  const int fd = file->get();
+  struct stat st {};
+  if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) return SysResult::Failure(errno, "fstatat", name);
+    st.st_mode = 0;
+  }
+  if (S_ISREG(st.st_mode) && st.st_nlink > 1) {
+    // The new file is open for writing only: it is read through a name of
+    // its own, checked to be that very file.
+    struct stat own {};
+    struct stat reread {};
+    const int source = ::openat(folder, temporary, O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (source < 0) return SysResult::Failure(errno, "openat", name);
+    UniqueHandle source_file(source);
+    if (::fstat(fd, &own) != 0 || ::fstat(source, &reread) != 0)
+      return SysResult::Failure(errno, "fstat", name);
+    if (own.st_dev != reread.st_dev || own.st_ino != reread.st_ino)
+      return SysResult::Failure(EEXIST, "openat", name);
+    if (SysResult written = WriteOverInPlace(folder, source, own.st_size, name, st); !written.ok())
+      return written;
+    file->reset();
+    ::unlinkat(folder, temporary, 0);
+    return SysResult::Ok();
+  }
+  if (S_ISREG(st.st_mode)) {
+    // Where this user may not give the file away, its group may still be
+    // kept; either refusal leaves the new file as the user's own.
+    if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
+        ::fchown(fd, st.st_uid, st.st_gid) != 0) {
+      [[maybe_unused]] const int kept_group = ::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+    }
+    // After the owner: a change of owner clears the set-user-ID bits.
+    if (::fchmod(fd, st.st_mode & 07777) != 0) return SysResult::Failure(errno, "fchmod", name);
+  } else if (::fchmod(fd, 0666 & ~CurrentUmask()) != 0) {
+    return SysResult::Failure(errno, "fchmod", name);
+  }
+  if (::close(file->release()) != 0) return SysResult::Failure(errno, "close", name);
+  return RenameReplacing(folder, temporary, name);
+}
+
+bool RemoveLeftover(int folder, const char* name, long long age_seconds) {
+  struct stat st {};
+  if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != ::geteuid()) return false;
+  if (::time(nullptr) - st.st_mtime <= age_seconds) return false;
+  return RemoveFileThatIs(folder, name,
+                          FileId{static_cast<unsigned long long>(st.st_dev),
+                                 static_cast<unsigned long long>(st.st_ino)})
+      .ok();
+}
+
 // --- The command line's console ---
 
 namespace {

@@ -1131,6 +1131,29 @@ SysResult FlushFile(NativeHandle file) {
   return SysResult::Ok();
 }
 
+SysResult PutInPlaceOf(NativeHandle folder, const char* temporary, UniqueHandle* file,
+                       const char* name) {
+  file->reset();
+  return RenameReplacing(folder, temporary, name);
+}
+
+bool RemoveLeftover(NativeHandle folder, const char* name, long long age_seconds) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!InformationAt(folder, name, &info).ok()) return false;
+  constexpr DWORD kNotPlain =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+  if ((info.dwFileAttributes & kNotPlain) != 0 || info.nNumberOfLinks != 1) return false;
+  FILETIME now_time;
+  ::GetSystemTimeAsFileTime(&now_time);
+  long long now = 0;
+  long long written = 0;
+  unsigned nanoseconds = 0;
+  UnixTime(now_time, &now, &nanoseconds);
+  UnixTime(info.ftLastWriteTime, &written, &nanoseconds);
+  if (now - written <= age_seconds) return false;
+  return RemoveFileThatIs(folder, name, IdentityFrom(info)).ok();
+}
+
 // --- The command line's console ---
 
 namespace {

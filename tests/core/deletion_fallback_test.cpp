@@ -88,27 +88,16 @@ std::vector<std::string> Names(const std::string& path) {
   return names;
 }
 
-class FallbackTest : public ::testing::TestWithParam<bool> {
+// Without a rename that refuses to replace, with hard links.
+class FallbackTest : public ::testing::Test {
  protected:
-  // The parameter: whether hard links are refused too.
-  void SetUp() override {
-    refuse_no_replace_rename = true;
-    refuse_hard_links = GetParam();
-  }
-  void TearDown() override {
-    refuse_no_replace_rename = false;
-    refuse_hard_links = false;
-  }
+  void SetUp() override { refuse_no_replace_rename = true; }
+  void TearDown() override { refuse_no_replace_rename = false; }
   TempDir dir;
   RecordingPrompt prompt;
 };
 
-INSTANTIATE_TEST_SUITE_P(Deletion, FallbackTest, ::testing::Values(false, true),
-                         [](const auto& info) {
-                           return info.param ? "WithoutHardLinks" : "WithHardLinks";
-                         });
-
-TEST_P(FallbackTest, TheConfirmedFileGoesAndNothingElseChanges) {
+TEST_F(FallbackTest, TheConfirmedFileGoesAndNothingElseChanges) {
   WriteFile(dir.Join("doomed"), "x");
   WriteFile(dir.Join("sibling"), "keep");
   for (const char c : std::string_view("0123456789a")) WriteFile(dir.Join(std::string(1, c)), "t");
@@ -122,7 +111,7 @@ TEST_P(FallbackTest, TheConfirmedFileGoesAndNothingElseChanges) {
   EXPECT_EQ(Names(dir.path()).size(), 12u);
 }
 
-TEST_P(FallbackTest, ANameTakenBetweenTheTestAndTheRenameIsNeverReplaced) {
+TEST_F(FallbackTest, ANameTakenBetweenTheTestAndTheRenameIsNeverReplaced) {
   WriteFile(dir.Join("f"), "mine");
   DeletionHooks hooks;
   hooks.before_rename = [&](int, std::string_view target) {
@@ -135,14 +124,10 @@ TEST_P(FallbackTest, ANameTakenBetweenTheTestAndTheRenameIsNeverReplaced) {
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"0"});
 }
 
-// Each way of renaming: the file system's own, by a hard link, by a
-// reservation.
+// Each way of renaming: the file system's own, by a hard link.
 class RestoreTest : public ::testing::TestWithParam<int> {
  protected:
-  void SetUp() override {
-    refuse_no_replace_rename = GetParam() >= 1;
-    refuse_hard_links = GetParam() >= 2;
-  }
+  void SetUp() override { refuse_no_replace_rename = GetParam() >= 1; }
   void TearDown() override {
     refuse_no_replace_rename = false;
     refuse_hard_links = false;
@@ -152,8 +137,8 @@ class RestoreTest : public ::testing::TestWithParam<int> {
   RecordingPrompt prompt;
 };
 
-INSTANTIATE_TEST_SUITE_P(Deletion, RestoreTest, ::testing::Values(0, 1, 2), [](const auto& info) {
-  return std::string(info.param == 0 ? "Rename" : info.param == 1 ? "HardLink" : "Reservation");
+INSTANTIATE_TEST_SUITE_P(Deletion, RestoreTest, ::testing::Values(0, 1), [](const auto& info) {
+  return std::string(info.param == 0 ? "Rename" : "HardLink");
 });
 
 TEST_P(RestoreTest, AFileWhoseDeleteFailsGetsItsFormerNameBack) {
@@ -204,33 +189,40 @@ TEST(FallbackRaces, AFileMovedOntoTheListedNameAfterTheLinkIsLeftAlone) {
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"listed"});
 }
 
-TEST(FallbackRaces, AReservationReplacedByAnotherFileIsNeverRenamedOver) {
+// Without hard links, the only rename left replaces whatever holds the
+// target when it runs: a file another program moves there after the last
+// check (here, after the name was reserved by creating it) would be lost.
+// Nothing is renamed: the deletion is refused, and says so.
+TEST(WithoutHardLinks, TheDeletionIsRefusedAndNothingIsRenamedOrReplaced) {
   TempDir dir;
   WriteFile(dir.Join("listed"), "confirmed");
+  WriteFile(dir.Join("other"), "theirs");
   refuse_no_replace_rename = true;
   refuse_hard_links = true;
   DeletionHooks hooks;
-  // The first reservation is replaced: the next name is reserved instead.
   hooks.after_reserve = [&](int, std::string_view target) {
-    if (target != "0") return;
-    const std::string name = dir.Join(std::string(target));
-    ASSERT_EQ(::unlink(name.c_str()), 0);
-    WriteFile(name, "theirs");
+    ASSERT_EQ(::rename(dir.Join("other").c_str(), dir.Join(std::string(target)).c_str()), 0);
   };
   RecordingPrompt prompt;
   DeleteListedPath(dir.Join("listed"), prompt, hooks);
   refuse_no_replace_rename = false;
   refuse_hard_links = false;
-  EXPECT_TRUE(prompt.failures.empty());
-  EXPECT_EQ(prompt.deleted, 1);
-  EXPECT_EQ(Contents(dir.Join("0")), "theirs");
-  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"0"});
+  EXPECT_EQ(prompt.deleted, 0);
+  ASSERT_EQ(prompt.failures.size(), 1u);
+  EXPECT_EQ(prompt.failures[0].error, EOPNOTSUPP);
+  EXPECT_EQ(prompt.failures[0].path, dir.Join("listed"));
+  EXPECT_EQ(Contents(dir.Join("listed")), "confirmed");
+  EXPECT_EQ(Contents(dir.Join("other")), "theirs");
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"listed", "other"}));
 }
 
 // Runs `command` through the shell; true when it succeeded.
 bool RunCommand(const std::string& command) { return std::system(command.c_str()) == 0; }
 
-TEST(FatThroughFuse, AFileOnAFatImageIsDeleted) {
+// Where the FUSE server offers neither a rename that refuses to replace nor
+// hard links (fusefat), the deletion is refused; either way nothing else
+// changes.
+TEST(FatThroughFuse, AFileOnAFatImageIsDeletedOrRefusedAndNothingElseChanges) {
   TempDir dir;
   const std::string image = dir.Join("fat.img");
   const std::string mount_point = dir.Join("mnt");
@@ -250,11 +242,18 @@ TEST(FatThroughFuse, AFileOnAFatImageIsDeleted) {
   WriteFile(mount_point + "/sibling.txt", "keep");
   RecordingPrompt prompt;
   DeleteListedPath(mount_point + "/doomed.txt", prompt);
-  EXPECT_EQ(prompt.deleted, 1) << (prompt.failures.empty() ? "" : prompt.failures[0].call);
-  EXPECT_FALSE(Exists(mount_point + "/doomed.txt"));
+  EXPECT_EQ(prompt.reports(), 1);
+  if (prompt.deleted == 1) {
+    EXPECT_FALSE(Exists(mount_point + "/doomed.txt"));
+    EXPECT_EQ(Names(mount_point), (std::vector<std::string>{"0", "sibling.txt"}));
+  } else {
+    ASSERT_EQ(prompt.failures.size(), 1u);
+    EXPECT_EQ(prompt.failures[0].error, EOPNOTSUPP) << prompt.failures[0].call;
+    EXPECT_EQ(Contents(mount_point + "/doomed.txt"), "x");
+    EXPECT_EQ(Names(mount_point), (std::vector<std::string>{"0", "doomed.txt", "sibling.txt"}));
+  }
   EXPECT_EQ(Contents(mount_point + "/0"), "taken");
   EXPECT_EQ(Contents(mount_point + "/sibling.txt"), "keep");
-  EXPECT_EQ(Names(mount_point), (std::vector<std::string>{"0", "sibling.txt"}));
 }
 
 }  // namespace

@@ -62,16 +62,14 @@ TEST(CsvLineMaker, GivesBackTheLinesOfEachBatchInTheOrderGivenAsOneThreadWouldMa
     }
   }
   entries.push_back(dir.Join("f1/gone"));
-  auto shown = [](std::string_view path) { return std::string("<").append(path).append(">"); };
-
   std::string expected;
   EntryFactsReader facts;
   for (const std::string& entry : entries)
-    AppendCsvLine(&expected, entry, shown(entry), facts.Look(entry));
+    AppendCsvLine(&expected, entry, entry, facts.Look(entry));
 
   for (const unsigned workers : {1u, 3u}) {
     SCOPED_TRACE(workers);
-    CsvLineMaker maker(shown, workers);
+    CsvLineMaker maker(workers);
     std::size_t given = 0;
     for (std::size_t size = 1; given < entries.size(); size += 7) {
       CsvBatch batch;

@@ -85,6 +85,16 @@ TEST_P(MoveFallbackTest, TheFileMovesUnderAFreeNameAndNothingIsReplaced) {
   WriteFile(from.Join("b"), "b");
   destination.MoveListedPath(from.Join("a.txt"), prompt);
   destination.MoveListedPath(from.Join("b"), prompt);
+  if (GetParam()) {
+    // Without hard links no rename can refuse to replace: nothing moves.
+    EXPECT_TRUE(prompt.moved.empty());
+    ASSERT_EQ(prompt.failures.size(), 2u);
+    EXPECT_EQ(prompt.failures[0].error, EOPNOTSUPP);
+    EXPECT_EQ(Contents(from.Join("a.txt")), "new");
+    EXPECT_EQ(Contents(from.Join("b")), "b");
+    EXPECT_EQ(Contents(to.Join("a.txt")), "old");
+    return;
+  }
   EXPECT_EQ(prompt.moved, (std::vector<std::string>{to.Join("a (3).txt"), to.Join("b")}));
   EXPECT_TRUE(prompt.failures.empty());
   EXPECT_EQ(Contents(to.Join("a.txt")), "old");

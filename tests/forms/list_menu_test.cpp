@@ -75,8 +75,8 @@ class ListMenuTest : public test::WindowsTest {
   // The CSV line of the listed file `path` holding `size` bytes, changed at
   // `seconds`.
   static std::string CsvLine(const std::string& path, std::size_t size, std::int64_t seconds) {
-    const std::string shown = vcl::FileNameText(path);
-    return CsvCell(shown) + "," + std::to_string(Utf16Length(path)) + "," +
+    // The path cell holds the name's own bytes, as the command line writes it.
+    return CsvCell(path) + "," + std::to_string(Utf16Length(path)) + "," +
            std::to_string(AnsiLength(path)) + "," + std::to_string(size) + "," +
            CsvTimeText(seconds) + "\r\n";
   }
@@ -203,6 +203,24 @@ TEST_F(ListMenuTest, SavesEveryEntryAsCsvWithQuotingJapaneseNamesAndALongPath) {
   EXPECT_TRUE(dialogs.shown().empty());
   EXPECT_TRUE(Form1->Button2->Enabled());
 }
+
+#ifndef _WIN32
+TEST_F(ListMenuTest, NamesThatAreNotValidTextAreSavedAsTheirOwnBytesNeverAsOneRow) {
+  // Shown alike, a replacement character for the byte that is not text.
+  Make("\xFF.txt", "1");
+  Make("\xFE.txt", "22");
+  Search(root.path());
+  ASSERT_EQ(Form1->ListBox1->Count(), 2);
+  const std::string target = out.Join("list.csv");
+  dialogs.AnswerFilesToSave({vcl::FileNameText(target)});
+  Choose("一覧を保存...");
+  std::string expected = kHeader;
+  for (const std::string& row : Listed())
+    expected += CsvLine(row, row == root.Join("\xFF.txt") ? 1 : 2, kTime);
+  EXPECT_EQ(Contents(target), expected);
+  EXPECT_NE(expected.find(root.Join("\xFE.txt") + ","), std::string::npos);
+}
+#endif
 
 TEST_F(ListMenuTest, SavesOnlyTheSelectedEntriesWhenAskedToAndReplacesTheChosenFile) {
   for (const char* name : {"a", "b", "c", "d"}) Make(name, "12");

@@ -150,6 +150,47 @@ TEST_F(StartFolderTest, ADropTakesItsFirstPathAsTheArgumentIs) {
   EXPECT_FALSE(Form3->TakesDroppedFiles());
 }
 
+#ifndef _WIN32
+// Names are bytes here, and a folder's name need not be valid text: the box
+// shows what it can (a replacement character for each byte that is not),
+// and the folder it stands for is still that folder, taken from the
+// argument or a drop, searched, saved and loaded exactly. On Windows names
+// are UTF-16, which UTF-8 always holds.
+TEST_F(StartFolderTest, AFolderNamedByBytesThatAreNotTextIsTakenSearchedAndSavedExactly) {
+  TempDir dir;
+  const std::string bad = dir.Join("bad\xFF\xFE");
+  WriteFile(bad + "/one.txt");
+  // A folder named as the box shows the other: never taken for it.
+  const std::string shown = dir.Join("bad\xEF\xBF\xBD\xEF\xBF\xBD");
+  WriteFile(shown + "/decoy.txt");
+  const std::string folder = NativePathSyntax().WithTrailingSeparator(bad);
+  const auto searched = [] {
+    Form1->Button2->Click();
+    return Listed();
+  };
+  TakeStartFolder(bad);
+  EXPECT_EQ(Form1->FolderInBox(), folder);
+  EXPECT_EQ(searched(), Paths{bad + "/one.txt"});
+  Form1->Edit1->SetText("");
+  EXPECT_TRUE(Form1->DropFiles({bad + "/one.txt"}));
+  EXPECT_EQ(Form1->FolderInBox(), folder);
+  EXPECT_EQ(searched(), Paths{bad + "/one.txt"});
+
+  EXPECT_TRUE(CloseMainWindow());
+  Stop();
+  EXPECT_NE(test::Contents(SettingsFile()).find("\nSelectFolder=" + folder + "\n"),
+            std::string::npos);
+  Start();
+  EXPECT_EQ(Form1->FolderInBox(), folder);
+  EXPECT_EQ(searched(), Paths{bad + "/one.txt"});
+  // A text the user types is the name it encodes.
+  Form1->Edit1->SetText(vcl::FileNameText(shown));
+  EXPECT_EQ(Form1->FolderInBox(), shown);
+  EXPECT_EQ(searched(), Paths{shown + "/decoy.txt"});
+  EXPECT_TRUE(dialogs.shown().empty());
+}
+#endif
+
 TEST_F(StartFolderTest, WhileAnOperationRunsNothingIsTaken) {
   TempDir dir;
   for (int i = 0; i < 3; ++i) WriteFile(dir.Join(std::string("f").append(std::to_string(i))));

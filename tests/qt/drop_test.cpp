@@ -81,6 +81,21 @@ TEST_F(QtDropTest, FilesDroppedAnywhereOnTheWindowFillTheFolderBoxAsACopy) {
   EXPECT_EQ(Form1->ListBox1->Count(), 0);
 }
 
+TEST_F(QtDropTest, AFolderNamedByBytesThatAreNotTextIsTakenExactly) {
+  TempDir dir;
+  const std::string bad = dir.Join("bad\xFF\xFE");
+  test::WriteFile(bad + "/one.txt");
+  // As a file manager sends it: the name's bytes percent-encoded.
+  const QUrl url = QUrl::fromEncoded(QByteArray("file://") +
+                                     QByteArray::fromStdString(bad).toPercentEncoding("/"));
+  const DropOutcome outcome = DragAndDrop(qt::Widget(Form1), {url});
+  EXPECT_TRUE(outcome.drop_accepted);
+  EXPECT_EQ(Form1->FolderInBox(), NativePathSyntax().WithTrailingSeparator(bad));
+  Form1->Button2->Click();
+  EXPECT_EQ(Listed(), Paths{bad + "/one.txt"});
+  EXPECT_TRUE(dialogs.shown().empty());
+}
+
 TEST_F(QtDropTest, WhileAnOperationRunsTheDropIsRefused) {
   TempDir dir;
   Form1->Edit1->SetText("kept");

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,14 +28,20 @@ using std::chrono::milliseconds;
 // The probe, started with its standard output on a pipe.
 class Probe {
  public:
-  Probe(const std::string& executable, const char* mode, const std::string& folder) {
+  Probe(const std::string& executable, const char* mode, const std::string& folder)
+      : Probe({ZORVEL_END_REQUEST_PROBE, executable, mode, folder}) {}
+  // Any program: `arguments` begins with its path.
+  explicit Probe(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
       ::dup2(out[1], STDOUT_FILENO);
-      ::execl(ZORVEL_END_REQUEST_PROBE, ZORVEL_END_REQUEST_PROBE, executable.c_str(), mode,
-              folder.c_str(), static_cast<char*>(nullptr));
+      ::execv(argv[0], argv.data());
       ::_exit(127);
     }
     ::close(out[1]);
@@ -172,6 +179,23 @@ TEST_F(EndRequestProcessTest, SigtermDismissesAnOpenQuestionWithoutAYesAndAsksNo
   EXPECT_EQ(probe.Count("ended"), 1);
   EXPECT_EQ(Remaining(1), 5);
   EXPECT_EQ(SavedFolder(), std::optional<std::string>(dir.path()));
+}
+
+// The program itself, started beside a settings file of another program,
+// asks at start-up whether to use it; the request to end comes while the
+// question is up (or still before it): the program ends at once, the file
+// left as it was, nothing saved over it.
+TEST_F(EndRequestProcessTest, SigtermDuringStartUpsQuestionEndsTheProgramAndSavesNothing) {
+  const std::string executable = settings_dir.Join("zorvel");
+  const std::string settings = "[Zorve]\nSoftTitle=Another program\n[Folder]\nSelectFolder=/x\n";
+  ASSERT_EQ(std::system(("cp '" ZORVEL_EXECUTABLE "' '" + executable + "'").c_str()), 0);
+  WriteFile(settings_dir.Join("zorvel.ini"), settings);
+  Probe program({executable});
+  ASSERT_FALSE(program.Ends(milliseconds(2000)));  // the question waits for its answer
+  program.Send(SIGTERM);
+  ASSERT_TRUE(program.Ends(milliseconds(1000)));
+  EXPECT_EQ(program.EndingSignal(), SIGTERM);
+  EXPECT_EQ(Contents(settings_dir.Join("zorvel.ini")), settings);
 }
 
 TEST_F(EndRequestProcessTest, SigintEndsTheWholeSearchNotOneFolder) {

@@ -358,7 +358,7 @@ void TForm1::SaveSettings() {
   ini.WriteValues({
       {"Zorve", "SoftTitle", std::string(kProgramName)},
       {"Zorve", "Version", std::string(kVersion)},
-      {"Folder", "SelectFolder", vcl::FileNameOfText(Edit1->Text())},
+      {"Folder", "SelectFolder", FolderInBox()},
       {"Folder", "OnSubCheck", CheckBox1->Checked() ? "1" : "0"},
       {"FileOperation", "FileNameNum", Form2->Edit1->Text()},
       {"FileOperation", "GraphicExtentionList", JoinExtensionList(Form2->ListBox1)},
@@ -378,7 +378,19 @@ void TForm1::Button1Click() {
   if (BrowseForFolder(this, 1, "フォルダ選択", &folder) != 1) return;
   // The folder as the file system names it, ending in one separator.
   const std::string name = vcl::FileNameOfText(folder);
-  Edit1->SetText(vcl::FileNameText(NativePathSyntax().WithTrailingSeparator(name)));
+  ShowFolder(NativePathSyntax().WithTrailingSeparator(name));
+}
+
+void TForm1::ShowFolder(const std::string& name) {
+  shown_folder_ = name;
+  shown_folder_text_ = vcl::FileNameText(name);
+  Edit1->SetText(shown_folder_text_);
+}
+
+std::string TForm1::FolderInBox() const {
+  const std::string text = Edit1->Text();
+  if (!shown_folder_text_.empty() && text == shown_folder_text_) return shown_folder_;
+  return vcl::FileNameOfText(text);
 }
 
 bool TForm1::TakeFolderFrom(const std::string& path) {
@@ -392,7 +404,7 @@ bool TForm1::TakeFolderFrom(const std::string& path) {
     ShowSystemError(found.native, path);
     return false;
   }
-  Edit1->SetText(vcl::FileNameText(NativePathSyntax().WithTrailingSeparator(folder)));
+  ShowFolder(NativePathSyntax().WithTrailingSeparator(folder));
   return true;
 }
 
@@ -403,7 +415,7 @@ void TForm1::Button2Click() {
   }
   BusyScope busy(this, Button2);
   entries_->Clear();
-  SearchFolder(vcl::FileNameOfText(Edit1->Text()));
+  SearchFolder(FolderInBox());
   entries_->Flush();
   Edit2->SetText(CountLine(static_cast<std::size_t>(ListBox1->Count())));
 }

@@ -123,6 +123,16 @@ class TForm1 : public vcl::TForm {
   // Refused, silently, while an operation runs. True when the box took it.
   bool TakeFolderFrom(const std::string& path);
 
+  // Puts the folder `name` (the file system's name) into the folder box as
+  // text. A name the text cannot hold (bytes that are not valid in the
+  // locale's encoding) is kept beside it: while the box shows that very
+  // text, FolderInBox() gives the name back exactly.
+  void ShowFolder(const std::string& name);
+  // The file system's name of the folder in the folder box: the name the
+  // program put there, while the user has not changed its text; else the
+  // text as the user typed it, encoded.
+  std::string FolderInBox() const;
+
   // The length of the one selected entry's path in both units, as the
   // information panel's tooltip shows it ("長さ: 123 文字 / 180 バイト").
   static std::string PathLengthText(std::string_view path);
@@ -188,6 +198,9 @@ class TForm1 : public vcl::TForm {
   // The folder of the last search: the root its entries were found under, and
   // the identity of the folder its text named then.
   SearchedFolder searched_;
+  // What ShowFolder() put into the folder box: the text and the name.
+  std::string shown_folder_text_;
+  std::string shown_folder_;
   // The deletion of several files that is running, if any.
   DeletionRun* run_ = nullptr;
   // How often a deletion of several files shows how far it has got.

@@ -61,7 +61,7 @@ std::vector<std::string> ExtensionItems(const vcl::TListBox* list) {
 }
 
 void AppendExtensionItems(vcl::TListBox* list, std::string_view text) {
-  for (const std::string& item : SplitExtensionList(text)) list->Add(item);
+  list->AddItems(SplitExtensionList(text));
 }
 
 TForm2::TForm2() {

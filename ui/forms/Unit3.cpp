@@ -97,7 +97,7 @@ void TForm3::FormCreate() {
   }
   Label2->SetCaption(std::string("Version ").append(kVersion));
 
-  Form1->Edit1->SetText(vcl::FileNameText(ini->ReadString("Folder", "SelectFolder", "")));
+  Form1->ShowFolder(ini->ReadString("Folder", "SelectFolder", ""));
   Form1->CheckBox1->SetChecked(ini->ReadBool("Folder", "OnSubCheck", false));
   // The threshold box checks its text itself; an error it reports does not
   // stop the load, so the stored lists below are still loaded.

@@ -118,7 +118,7 @@ void TForm1::SaveList(bool only_selected) {
     block.reserve(kWriteBlock + (std::size_t{1} << 20));
     // The lines are made on worker threads (a lookup per file is most of the
     // work) while this loop gathers the entries and keeps the window live.
-    CsvLineMaker lines([](std::string_view entry) { return vcl::FileNameText(entry); });
+    CsvLineMaker lines;
     CsvBatch batch;
     auto take_lines = [&](bool wait) {
       while (result.ok()) {

@@ -315,6 +315,19 @@ void TListBox::Add(std::string_view item) {
   FitListBox(list, added);
 }
 
+void TListBox::AddItems(const std::vector<std::string>& items) {
+  if (items.empty()) return;
+  ProgramChange change(Widget(this));
+  QListWidget* list = Widget(this);
+  QStringList texts;
+  texts.reserve(static_cast<qsizetype>(items.size()));
+  for (const std::string& item : items) texts.push_back(ToQt(item));
+  // One insertion, one layout and one measure for them all: each item added
+  // alone lays out every item before it when the list is next measured.
+  list->addItems(texts);
+  FitListBox(list);
+}
+
 void TListBox::Delete(int index) {
   ProgramChange change(Widget(this));
   delete Widget(this)->takeItem(index);

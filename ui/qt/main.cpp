@@ -16,9 +16,6 @@ int main(int argc, char* argv[]) {
   const zorvel::CommandLine command_line = zorvel::ParseCommandLine(argc, argv);
   if (command_line.action != zorvel::CommandLineAction::kRun)
     return zorvel::RunCommandLineOnConsole(command_line);
-  // From here on, a request to end the program stops what it does, saves
-  // the settings and ends it; a second one ends it at once.
-  const int termination = zorvel::WatchTerminationRequests();
   QApplication app(argc, argv);
   // Not a handler: an error that escapes start-up or the loop is reported
   // here, and the program still ends with 0.
@@ -28,7 +25,13 @@ int main(int argc, char* argv[]) {
     // The folder given without a mode (Qt's own options and their values
     // are not taken for one).
     if (!command_line.folder.empty()) zorvel::ui::TakeStartFolder(command_line.folder);
-    zorvel::ui::EndOnTerminationRequests(termination);
+    // From here on, a request to end the program stops what it does, saves
+    // the settings and ends it; a second one ends it at once. Until here a
+    // request ends it at once, as the system ends a program: start-up has
+    // changed nothing that needs saving (the settings may be half loaded),
+    // and what holds it up (a question about the settings file, a slow
+    // first use of the fonts) must not hold the request up with it.
+    zorvel::ui::EndOnTerminationRequests(zorvel::WatchTerminationRequests());
     Form1->Show();
     QApplication::exec();
   } catch (...) {

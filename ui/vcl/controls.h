@@ -272,6 +272,10 @@ class TListBox : public TWinControl {
   // The item at `index` (0 <= index < Count()).
   std::string Item(int index) const;
   void Add(std::string_view item);
+  // Adds `items` at the end, in order, as one change of the list: its cost
+  // grows with the number of items alone (Add() after Add() makes the list
+  // lay out its items again each time).
+  void AddItems(const std::vector<std::string>& items);
   // Removes the item at `index`; the items after it move up one.
   void Delete(int index);
   void Clear();

@@ -837,6 +837,23 @@ void TListBox::Add(std::string_view item) {
   win32::FitListBox(this, index >= 0 ? static_cast<int>(index) : -1);
 }
 
+void TListBox::AddItems(const std::vector<std::string>& items) {
+  if (items.empty()) return;
+  const HWND hwnd = native()->hwnd;
+  std::size_t bytes = 0;
+  for (const std::string& item : items) bytes += (item.size() + 1) * sizeof(wchar_t);
+  ::SendMessageW(hwnd, LB_INITSTORAGE, items.size(), static_cast<LPARAM>(bytes));
+  ::SendMessageW(hwnd, WM_SETREDRAW, FALSE, 0);
+  for (const std::string& item : items) {
+    const std::wstring wide = Wide(item);
+    ::SendMessageW(hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+  }
+  ::SendMessageW(hwnd, WM_SETREDRAW, TRUE, 0);
+  ::InvalidateRect(hwnd, nullptr, TRUE);
+  // Measured once, all items together.
+  win32::FitListBox(this);
+}
+
 void TListBox::Delete(int index) {
   ::SendMessageW(native()->hwnd, LB_DELETESTRING, index, 0);
   win32::FitListBox(this);
