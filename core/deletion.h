@@ -89,8 +89,11 @@ struct DeletionHooks {
   // After a failed delete, before the former name is given back.
   std::function<void(NativeHandle folder, std::string_view target)> before_restore;
   // Where the file system has no rename that refuses to replace: after the
-  // second name is made by a hard link, and after the target name is reserved.
+  // second name is made by a hard link.
   std::function<void(NativeHandle folder, std::string_view target)> after_link;
+  // Where it has no hard links either, nothing is renamed and this is never
+  // called: a test puts a file at the target here, where a rename over a
+  // reserved name would once have replaced it.
   std::function<void(NativeHandle folder, std::string_view target)> after_reserve;
 };
 

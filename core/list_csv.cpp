@@ -53,12 +53,10 @@ std::string CsvTimeText(std::int64_t seconds) {
   if (!ToLocalTime(seconds, &t)) return {};
   std::string text;
   text.reserve(19);
-  if (t.year < 0) {
-    text.push_back('-');
-    AppendDigits(&text, -t.year, 3);
-  } else {
-    AppendDigits(&text, t.year, 4);
-  }
+  // A year before 1 would start the cell with "-", which a spreadsheet
+  // program takes for the start of a formula.
+  if (t.year < 1) return {};
+  AppendDigits(&text, t.year, 4);
   text.push_back('-');
   AppendDigits(&text, t.month, 2);
   text.push_back('-');

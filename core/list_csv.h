@@ -35,7 +35,7 @@ std::string CsvCell(std::string_view text);
 
 // "YYYY-MM-DD HH:MM:SS" in the user's time zone, the form spreadsheet
 // programs read as a date and time whatever their language; empty when the
-// system cannot convert it.
+// system cannot convert it, and for a year before 1.
 std::string CsvTimeText(std::int64_t seconds);
 
 }  // namespace zorvel

@@ -67,6 +67,9 @@ TEST(ListCsv, TheTimeIsTheUsersLocalTime) {
   ::tzset();
   EXPECT_EQ(CsvTimeText(0), "1970-01-01 09:00:00");
   EXPECT_EQ(CsvTimeText(1766000000), "2025-12-18 04:33:20");
+  // No cell starts with "-", which a spreadsheet takes for a formula.
+  EXPECT_EQ(CsvTimeText(-62167252000), "");  // in the year 0
+  EXPECT_EQ(CsvTimeText(-62135629200), "0001-01-01 00:00:00");
   if (old) {
     ::setenv("TZ", saved.c_str(), 1);
   } else {
