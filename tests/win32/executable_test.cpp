@@ -7,6 +7,7 @@
 
 #include <cwchar>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -190,14 +191,18 @@ class ExecutableCommandLineTest : public ::testing::Test {
     ::CloseHandle(err_write);
     ::CloseHandle(null);
     if (started) {
-      // The error stream is small: read after the output, which may be large.
-      for (const auto& [pipe, text] :
-           {std::pair{out_read, &outcome.out}, std::pair{err_read, &outcome.err}}) {
+      // Both streams are read at once: either may pass a pipe's buffer (the
+      // usage text does), and a writer blocked on one would never close the
+      // other.
+      auto read_all = [](HANDLE pipe, std::string* text) {
         char buffer[65536];
         DWORD n = 0;
         while (::ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) && n > 0)
           text->append(buffer, n);
-      }
+      };
+      std::thread errors(read_all, err_read, &outcome.err);
+      read_all(out_read, &outcome.out);
+      errors.join();
       ::WaitForSingleObject(process.hProcess, 60000);
       ::GetExitCodeProcess(process.hProcess, &outcome.status);
       ::CloseHandle(process.hProcess);
