@@ -188,6 +188,9 @@ class TForm1 : public vcl::TForm {
   // The folder of the last search: the root its entries were found under, and
   // the identity of the folder its text named then.
   SearchedFolder searched_;
+  // The move's last destination as chosen (text of the folder box's kind),
+  // where its folder dialog opens next; empty before the first.
+  std::string last_destination_;
   // The deletion of several files that is running, if any.
   DeletionRun* run_ = nullptr;
   // How often a deletion of several files shows how far it has got.
