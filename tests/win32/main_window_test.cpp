@@ -273,7 +273,7 @@ void CollectCutCaptions(const vcl::TWinControl* container, std::vector<std::stri
     RECT client;
     ::GetClientRect(hwnd, &client);
     // The frame takes an edge at each side.
-    if (needed.right + 4 * ::GetSystemMetrics(SM_CXEDGE) > client.right)
+    if (needed.right + 2 * ::GetSystemMetrics(SM_CXEDGE) > client.right)
       cut->push_back(child->Name() + " " + static_cast<const vcl::TButton*>(child)->Caption());
     // And the button stays inside its parent.
     RECT parent;

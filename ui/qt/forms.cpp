@@ -46,9 +46,10 @@ class FormWindow : public QDialog {
     // nothing by itself.
     if (event->matches(QKeySequence::Cancel)) {
       event->accept();
+      // Its own buttons: an owned form's window is a child of this one.
       for (QPushButton* button : findChildren<QPushButton*>()) {
-        if (button->property(qt::kCancelProperty).toBool() && button->isEnabled() &&
-            button->isVisible()) {
+        if (button->window() == this && button->property(qt::kCancelProperty).toBool() &&
+            button->isEnabled() && button->isVisible()) {
           button->click();
           break;
         }

@@ -362,7 +362,7 @@ void FitButton(TControl* button) {
   ::SelectObject(dc, old);
   ::ReleaseDC(n->hwnd, dc);
   // The button's frame and the room the system keeps inside it.
-  const int needed = (rect.right - rect.left) + 2 * ::GetSystemMetrics(SM_CXEDGE) + Scaled(6, dpi);
+  const int needed = (rect.right - rect.left) + 2 * ::GetSystemMetrics(SM_CXEDGE) + Scaled(2, dpi);
   // In designed pixels, rounded up: a pixel short cuts the last letter.
   const int designed_needed = (needed * 96 + dpi - 1) / dpi;
   const TBounds b = button->Bounds();
