@@ -17,7 +17,7 @@ namespace zorvel::ui {
 class DeletionRun;
 
 // The folder dialog: shows it for `owner` with `title`. Mode 1 opens it with
-// no folder preselected, the only mode the program uses; any other mode has
+// no folder preselected; any other mode (the program's: mode 0) has
 // BrowseCallback preselect the folder that `*path` holds. Returns 1 and
 // stores the chosen folder in `*path` when the user confirmed one, else 0 and
 // leaves `*path` unchanged.
