@@ -119,7 +119,8 @@ int main(int argc, char** argv) {
 
   zorvel::vcl::TMenuItem* save = nullptr;
   for (int i = 0; i < Form1->PopupMenu1->Count(); ++i) {
-    if (Form1->PopupMenu1->Item(i)->Caption() == "一覧を保存...") save = Form1->PopupMenu1->Item(i);
+    if (Form1->PopupMenu1->Item(i)->Caption() == "一覧を保存(&S)...")
+      save = Form1->PopupMenu1->Item(i);
   }
   if (save == nullptr) Fail(2, "the menu has no item 一覧を保存...");
   Form1->PopupMenu1->OnPopup();

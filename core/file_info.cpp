@@ -34,6 +34,7 @@ SysResult LookUpFileDetails(std::string_view path, FileDetails* details) {
   }
   details->size = status.size;
   details->modified = {status.modified_seconds, status.modified_nanoseconds};
+  details->in_cloud = status.in_cloud;
   details->created.reset();
   if (status.has_birth)
     details->created = Timestamp{status.birth_seconds, status.birth_nanoseconds};
@@ -45,6 +46,13 @@ SysResult ReadFileSample(std::string_view path, std::array<char, kSampleSize>* s
   UniqueHandle folder;
   std::string name;
   if (SysResult opened = OpenContainingFolder(path, &folder, &name); !opened.ok()) return opened;
+  // Reading would fetch a placeholder's content from where it lives.
+  FileStatus status;
+  if (SysResult looked = StatusOf(folder.get(), name.c_str(), &status); !looked.ok()) {
+    looked.path = std::string(path);
+    return looked;
+  }
+  if (status.in_cloud) return SysResult::Failure(EINVAL, "read", std::string(path));
   UniqueHandle file;
   if (SysResult opened = OpenRegularForReading(folder.get(), name.c_str(), &file); !opened.ok()) {
     opened.path = std::string(path);

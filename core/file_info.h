@@ -25,6 +25,9 @@ struct FileDetails {
   // The creation (birth) time, where the file system records one.
   std::optional<Timestamp> created;
   Timestamp modified;
+  // A placeholder whose content lives elsewhere (Windows' cloud files):
+  // reading its first bytes would fetch it.
+  bool in_cloud = false;
 };
 
 // Looks the listed file `path` up without following a final link, whatever
@@ -33,9 +36,10 @@ SysResult LookUpFileDetails(std::string_view path, FileDetails* details);
 
 // Reads at most kSampleSize bytes from the start of the file `path` into
 // `*sample`, zero-filled first. Only a regular file is opened: anything else
-// (a link, a FIFO, a device, a socket) fails with EINVAL and is never opened.
-// Fails only when the file cannot be opened; a short or failed read leaves
-// the rest zero.
+// (a link, a FIFO, a device, a socket) fails with EINVAL and is never opened;
+// so does a placeholder whose content lives elsewhere (FileDetails::in_cloud),
+// which is never opened for its data. Fails only when the file cannot be
+// opened; a short or failed read leaves the rest zero.
 SysResult ReadFileSample(std::string_view path, std::array<char, kSampleSize>* sample);
 
 // The size text: empty up to 1000 bytes, then KB, MB or GB in steps of 1000,

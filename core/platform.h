@@ -188,8 +188,16 @@ struct FileStatus {
   bool has_birth = false;  // false where the file system records none
   long long birth_seconds = 0;
   unsigned birth_nanoseconds = 0;
+  // Windows: a placeholder whose data lives elsewhere (a cloud file not on
+  // this disk, an offline file), which reading would fetch. Never elsewhere.
+  bool in_cloud = false;
 };
 SysResult StatusOf(NativeHandle folder, const char* name, FileStatus* status);
+#ifdef _WIN32
+// Whether the file attributes `attributes` mark a placeholder whose data
+// lives elsewhere: recalled on open or on data access, or offline.
+bool IsCloudPlaceholder(unsigned long attributes);
+#endif
 
 // Opens `name` in `folder` for reading, only when it is a regular file:
 // anything else (a link, a FIFO, a device, a socket, a folder) is never opened,

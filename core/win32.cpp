@@ -776,6 +776,13 @@ SysResult RenameReplacing(NativeHandle folder, const char* from, const char* to)
   return Rename(folder, from, to, true, FileRenameInformation, "NtSetInformationFile");
 }
 
+bool IsCloudPlaceholder(unsigned long attributes) {
+  // Named here: older headers lack the two recall attributes.
+  constexpr unsigned long kRecallOnOpen = 0x00040000;
+  constexpr unsigned long kRecallOnDataAccess = 0x00400000;
+  return (attributes & (kRecallOnOpen | kRecallOnDataAccess | FILE_ATTRIBUTE_OFFLINE)) != 0;
+}
+
 SysResult StatusOf(NativeHandle folder, const char* name, FileStatus* status) {
   BY_HANDLE_FILE_INFORMATION info;
   if (SysResult r = InformationAt(folder, name, &info); !r.ok()) return r;
@@ -786,6 +793,7 @@ SysResult StatusOf(NativeHandle folder, const char* name, FileStatus* status) {
   UnixTime(info.ftLastWriteTime, &status->modified_seconds, &status->modified_nanoseconds);
   status->has_birth = true;
   UnixTime(info.ftCreationTime, &status->birth_seconds, &status->birth_nanoseconds);
+  status->in_cloud = IsCloudPlaceholder(info.dwFileAttributes);
   return SysResult::Ok();
 }
 

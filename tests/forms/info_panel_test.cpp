@@ -8,8 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "core/file_info.h"
 #include "core/platform.h"
 #include "tests/support/windows_fixture.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace zorvel::ui {
 namespace {
@@ -66,6 +71,47 @@ TEST_F(InfoPanelTest, AUserClickShowsTheFilesSizeTimesAndFirstBytes) {
   EXPECT_EQ(Form1->Edit2->DrawnBytes(), std::string(260, 'a'));
   EXPECT_EQ(Form1->Edit2->Text(), "全 2 ファイル");  // the text beneath is unchanged
 }
+
+#ifdef _WIN32
+std::wstring Wide(const std::string& utf8) {
+  std::wstring wide(utf8.size(), L'\0');
+  wide.resize(static_cast<std::size_t>(
+      ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                            static_cast<int>(wide.size()))));
+  return wide;
+}
+
+// A cloud file not on this disk (a placeholder, recalled on access, or an
+// offline file) is never read, which would download it: the panel shows its
+// size and times and says why its content is not shown.
+TEST_F(InfoPanelTest, ACloudFilesContentIsNeitherReadNorShown) {
+  // Every attribute that marks such a file; not what a plain file has.
+  for (const DWORD attribute : {0x00040000ul, 0x00400000ul, 0x00001000ul})
+    EXPECT_TRUE(IsCloudPlaceholder(attribute | FILE_ATTRIBUTE_ARCHIVE)) << attribute;
+  EXPECT_FALSE(IsCloudPlaceholder(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY |
+                                  FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_REPARSE_POINT));
+
+  WriteFile(dir.Join("cloud.txt"), std::string(1500, 'c'));
+  constexpr std::int64_t kModified = 1700000000;
+  test::SetModifiedTime(dir.Join("cloud.txt"), kModified, 0);
+  // The offline attribute is the one a program may set (the recall ones are
+  // the cloud's own).
+  const std::wstring wide = Wide(dir.Join("cloud.txt"));
+  ASSERT_TRUE(::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_OFFLINE));
+  if ((::GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_OFFLINE) == 0)
+    GTEST_SKIP() << "this file system keeps no offline attribute";
+  SearchFiles();
+  SelectOnly(0);
+  EXPECT_EQ(Form1->Label_FileSize->Caption(), "1.5 KB");
+  EXPECT_EQ(Form1->Label_UpdateDate->Caption(), vcl::FileTimeText(kModified));
+  EXPECT_EQ(Form1->Edit2->Text(), "（クラウド上のファイルのため内容を表示しません）");
+  EXPECT_EQ(Form1->Edit2->DrawnBytes(), "");
+  std::array<char, kSampleSize> sample;
+  EXPECT_EQ(ReadFileSample(dir.Join("cloud.txt"), &sample).error, EINVAL);
+  EXPECT_TRUE(dialogs.shown().empty());
+  ::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+#endif
 
 TEST_F(InfoPanelTest, TheSelectedEntryIsShownWhereverTheFocusMarkStands) {
   WriteFile(dir.Join("a"), std::string(5000, 'a'));

@@ -114,8 +114,9 @@ TEST_F(ListMenuTest, HasItsItemsInOrder) {
   Texts captions;
   for (int i = 0; i < Form1->PopupMenu1->Count(); ++i)
     captions.push_back(Form1->PopupMenu1->Item(i)->Caption());
-  EXPECT_EQ(captions, (Texts{"パスをコピー", "一覧を保存...", "選択したファイルの一覧を保存...",
-                             "フォルダを開く", "選択したファイルを移動..."}));
+  EXPECT_EQ(captions,
+            (Texts{"パスをコピー(&C)", "一覧を保存(&S)...", "選択したファイルの一覧を保存(&L)...",
+                   "フォルダを開く(&O)", "選択したファイルを移動(&M)..."}));
   EXPECT_EQ(Form1->ListBox1->PopupMenu(), Form1->PopupMenu1);
 }
 
@@ -125,7 +126,7 @@ TEST_F(ListMenuTest, CopyPutsTheSelectedPathsOneALineInTheSystemsLineEnds) {
   const Paths picked{root.Join("a.txt"), root.Join("日本語/写真.jpg")};
   SelectOnly(picked);
   vcl::SetClipboardText("before");
-  Choose("パスをコピー");
+  Choose("パスをコピー(&C)");
   EXPECT_EQ(vcl::GetClipboardText(), ClipboardLines(picked));
 
   // Ctrl+C in the list does the same.
@@ -144,7 +145,7 @@ TEST_F(ListMenuTest, CopyWithNothingSelectedTakesTheCurrentEntryAndAnEmptyListCo
   Search(root.path());
   Form1->ListBox1->ClearSelection();
   Form1->ListBox1->SetItemIndex(RowOf(root.Join("b")));
-  Choose("パスをコピー");
+  Choose("パスをコピー(&C)");
   EXPECT_EQ(vcl::GetClipboardText(), vcl::FileNameText(root.Join("b")));
 
   test::TempDir empty;
@@ -174,7 +175,7 @@ TEST_F(ListMenuTest, SavesEveryEntryAsCsvWithQuotingJapaneseNamesAndALongPath) {
 
   const std::string target = out.Join("一覧.csv");
   dialogs.AnswerFilesToSave({vcl::FileNameText(target)});
-  Choose("一覧を保存...");
+  Choose("一覧を保存(&S)...");
 
   ASSERT_EQ(dialogs.files_to_save_asked().size(), 1u);
   EXPECT_EQ(dialogs.files_to_save_asked()[0],
@@ -229,7 +230,7 @@ TEST_F(ListMenuTest, SavesOnlyTheSelectedEntriesWhenAskedToAndReplacesTheChosenF
   const std::string target = out.Join("list.csv");
   WriteFile(target, "an older, longer file that the save replaces whole");
   dialogs.AnswerFilesToSave({vcl::FileNameText(target)});
-  Choose("選択したファイルの一覧を保存...");
+  Choose("選択したファイルの一覧を保存(&L)...");
   EXPECT_EQ(dialogs.files_to_save_asked().at(0).first, "選択したファイルの一覧を保存");
   EXPECT_EQ(Contents(target), std::string(kHeader) + CsvLine(root.Join("b"), 2, kTime) +
                                   CsvLine(root.Join("d"), 2, kTime));
@@ -244,7 +245,7 @@ TEST_F(ListMenuTest, AnEntryGoneSinceTheSearchKeepsItsLineWithEmptyFacts) {
   test::RemoveTree(root.Join("gone"));
   const std::string target = out.Join("list.csv");
   dialogs.AnswerFilesToSave({vcl::FileNameText(target)});
-  Choose("一覧を保存...");
+  Choose("一覧を保存(&S)...");
   const std::string gone = root.Join("gone");
   std::string expected = kHeader;
   expected += CsvCell(vcl::FileNameText(gone)) + "," + std::to_string(Utf16Length(gone)) + "," +
@@ -258,7 +259,7 @@ TEST_F(ListMenuTest, ACancelledDialogWritesNothingAndLeavesTheWindowIdle) {
   Search(root.path());
   const std::string before = Form1->Edit2->Text();
   dialogs.AnswerFilesToSave({std::nullopt});
-  Choose("一覧を保存...");
+  Choose("一覧を保存(&S)...");
   EXPECT_EQ(ListNames(out.path()), Texts{});
   EXPECT_EQ(Form1->Edit2->Text(), before);
   EXPECT_TRUE(Form1->Button2->Enabled());
@@ -282,7 +283,7 @@ TEST_F(ListMenuTest, AFailedSaveLeavesNoFileSaysWhyAndNamesThePath) {
     SCOPED_TRACE(c.what);
     dialogs.Clear();
     dialogs.AnswerFilesToSave({vcl::FileNameText(c.target)});
-    Choose("一覧を保存...");
+    Choose("一覧を保存(&S)...");
     ASSERT_EQ(dialogs.shown().size(), 1u);
     const std::string& text = dialogs.shown()[0].text;
     const std::string path_line = std::string("\n").append(vcl::FileNameText(c.target));
@@ -307,7 +308,7 @@ TEST_F(ListMenuTest, CancelDuringTheSaveLeavesTheChosenFileAsItWasAndNoOtherFile
     Form1->Button10->Click();
   });
   dialogs.AnswerFilesToSave({vcl::FileNameText(target)});
-  Choose("一覧を保存...");
+  Choose("一覧を保存(&S)...");
   EXPECT_TRUE(busy_seen);
   EXPECT_EQ(Contents(target), "old");
   EXPECT_EQ(LeftBehind(out.path(), {"list.csv"}), Texts{});
@@ -318,9 +319,9 @@ TEST_F(ListMenuTest, CancelDuringTheSaveLeavesTheChosenFileAsItWasAndNoOtherFile
 }
 
 TEST_F(ListMenuTest, EveryItemIsDisabledWhileAnOperationRunsAndTheEntryItemsNeedAnEntry) {
-  const Texts all{"パスをコピー", "一覧を保存...", "選択したファイルの一覧を保存...",
-                  "フォルダを開く", "選択したファイルを移動..."};
-  EXPECT_EQ(EnabledItems(), (Texts{"一覧を保存...", "選択したファイルの一覧を保存..."}));
+  const Texts all{"パスをコピー(&C)", "一覧を保存(&S)...", "選択したファイルの一覧を保存(&L)...",
+                  "フォルダを開く(&O)", "選択したファイルを移動(&M)..."};
+  EXPECT_EQ(EnabledItems(), (Texts{"一覧を保存(&S)...", "選択したファイルの一覧を保存(&L)..."}));
   for (const char* name : {"a", "b"}) Make(name, "");
   Texts during_search{"not seen"};
   test::WhenRowsShown(Form1->ListBox1, [&] {
@@ -335,7 +336,7 @@ TEST_F(ListMenuTest, EveryItemIsDisabledWhileAnOperationRunsAndTheEntryItemsNeed
   Texts during_save{"not seen"};
   test::RunSoon([&] { during_save = EnabledItems(); });
   dialogs.AnswerFilesToSave({vcl::FileNameText(out.Join("l.csv"))});
-  Choose("一覧を保存...");
+  Choose("一覧を保存(&S)...");
   EXPECT_EQ(during_save, Texts{});
   EXPECT_EQ(EnabledItems(), all);
   // Ctrl+C waits for the idle state too.
@@ -344,7 +345,7 @@ TEST_F(ListMenuTest, EveryItemIsDisabledWhileAnOperationRunsAndTheEntryItemsNeed
     PressInList(vcl::vkC, vcl::ssCtrl);
   });
   dialogs.AnswerFilesToSave({vcl::FileNameText(out.Join("m.csv"))});
-  Choose("一覧を保存...");
+  Choose("一覧を保存(&S)...");
   EXPECT_EQ(vcl::GetClipboardText(), "during");
 }
 
@@ -353,13 +354,13 @@ TEST_F(ListMenuTest, OpenFolderHandsTheCurrentEntryToTheFileManager) {
   Search(root.path());
   SelectOnly({root.Join("a")});
   Form1->ListBox1->SetItemIndex(RowOf(root.Join("日本語/b")));
-  Choose("フォルダを開く");
+  Choose("フォルダを開く(&O)");
   EXPECT_EQ(file_manager.shown, (Texts{root.Join("日本語/b")}));
   EXPECT_TRUE(dialogs.shown().empty());
 
   // No current entry: the first selected one.
   Form1->ListBox1->SetItemIndex(-1);
-  Choose("フォルダを開く");
+  Choose("フォルダを開く(&O)");
   EXPECT_EQ(file_manager.shown.back(), root.Join("a"));
 }
 
@@ -368,7 +369,7 @@ TEST_F(ListMenuTest, AFileManagerThatCannotBeAskedIsReportedWithThePath) {
   Search(root.path());
   Form1->ListBox1->SetItemIndex(0);
   file_manager.answer = {false, "理由"};
-  Choose("フォルダを開く");
+  Choose("フォルダを開く(&O)");
   ASSERT_EQ(dialogs.shown().size(), 1u);
   EXPECT_EQ(dialogs.shown()[0].text, "次のファイルのフォルダを開けませんでした。\n\n" +
                                          vcl::FileNameText(root.Join("a")) + "\n\n理由");

@@ -99,7 +99,7 @@ TEST_F(MoveFilesTest, TheFileListsMenuOffersTheMove) {
   SearchAndSelect({"a.txt", "kept.txt"}, {"a.txt"});
   vcl::TMenuItem* item = nullptr;
   for (int i = 0; i < Form1->PopupMenu1->Count(); ++i) {
-    if (Form1->PopupMenu1->Item(i)->Caption() == "選択したファイルを移動...") {
+    if (Form1->PopupMenu1->Item(i)->Caption() == "選択したファイルを移動(&M)...") {
       item = Form1->PopupMenu1->Item(i);
     }
   }

@@ -1,7 +1,7 @@
 // The keys in the program's own windows: Enter in a box or a list clicks
-// nothing, and Escape closes neither the settings window nor the version
-// window. Pressed as the user presses them, through the control layer; the
-// same cases run on every toolkit.
+// nothing, Escape does not close the settings window, and the version
+// window closes on Enter or Escape as soon as it opens. Pressed as the user presses them, through
+// the control layer; the same cases run on every toolkit.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,14 +43,11 @@ TEST_F(WindowKeysTest, EnterElsewhereDoesNothing) {
   EXPECT_TRUE(dialogs.shown().empty());
 }
 
-// Escape, wherever the focus is, closes neither the settings window nor the
-// version window; their close box does.
-TEST_F(WindowKeysTest, EscapeClosesNeitherDialog) {
-  const std::pair<vcl::TForm*, vcl::TWinControl*> cases[] = {{Form2, Form2->Edit3},
-                                                             {Form2, Form2->ListBox2},
-                                                             {Form2, Form2->Button1},
-                                                             {Form3, Form3->Button1},
-                                                             {Form3, nullptr}};
+// Escape, wherever the focus is, does not close the settings window; its
+// close box does.
+TEST_F(WindowKeysTest, EscapeDoesNotCloseTheSettingsWindow) {
+  const std::pair<vcl::TForm*, vcl::TWinControl*> cases[] = {
+      {Form2, Form2->Edit3}, {Form2, Form2->ListBox2}, {Form2, Form2->Button1}};
   for (const auto& [dialog, target] : cases) {
     SCOPED_TRACE(target != nullptr ? target->Name() : dialog->Caption());
     bool open_after_escape = false;
@@ -64,6 +61,34 @@ TEST_F(WindowKeysTest, EscapeClosesNeitherDialog) {
     EXPECT_TRUE(open_after_escape);
     EXPECT_FALSE(dialog->Visible());
   }
+}
+
+// The version window opens with its OK button focused and default: Enter
+// or Escape, pressed before anything else, closes it, each time it opens.
+TEST_F(WindowKeysTest, TheVersionWindowClosesOnEnterOrEscapeAtOnce) {
+  Form1->Show();
+  for (const Key key : {Key::kEnter, Key::kEscape, Key::kEnter}) {
+    SCOPED_TRACE(key == Key::kEnter ? "Enter" : "Escape");
+    bool focused = false;
+    bool open_after_key = true;
+    test::RunSoon([&, key = key] {
+      focused = Form3->Button1->Focused();
+      PressKey(Form3, key);
+      open_after_key = Form3->Visible();
+      if (open_after_key) Form3->Close();
+    });
+    Form3->ShowModal();
+#ifdef _WIN32
+    // (Qt gives the focus to a window's control once the window is active,
+    // which a window on the offscreen platform is only when a key comes.)
+    EXPECT_TRUE(focused);
+#else
+    (void)focused;
+#endif
+    EXPECT_TRUE(Form3->Button1->Default());
+    EXPECT_FALSE(open_after_key);
+  }
+  EXPECT_TRUE(dialogs.shown().empty());
 }
 
 }  // namespace

@@ -44,8 +44,9 @@ class QtListMenuTest : public test::WindowsTest {
     QApplication::processEvents();
   }
   static const Texts& AllItems() {
-    static const Texts items{"パスをコピー", "一覧を保存...", "選択したファイルの一覧を保存...",
-                             "フォルダを開く", "選択したファイルを移動..."};
+    static const Texts items{"パスをコピー(&C)", "一覧を保存(&S)...",
+                             "選択したファイルの一覧を保存(&L)...", "フォルダを開く(&O)",
+                             "選択したファイルを移動(&M)..."};
     return items;
   }
   test::TempDir root;

@@ -52,6 +52,8 @@ TEST_F(WindowsTest, EnterAndSpaceClickTheFocusedButtonOfEveryWindow) {
   int buttons = 0;
   for (QWidget* window : Windows()) {
     for (QPushButton* button : window->findChildren<QPushButton*>()) {
+      // The owned windows' buttons are counted with their own window.
+      if (button->window() != window) continue;
       SCOPED_TRACE(button->objectName().toStdString());
       QObject::disconnect(button, &QPushButton::clicked, nullptr, nullptr);
       button->setEnabled(true);

@@ -10,9 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fixture_tree.h"
 #include "ui/vcl/dialogs.h"
 #include "ui/vcl/forms.h"
 #include "ui/win32/native.h"
+
+// After windows.h (native.h):
+#include <shlobj.h>
 
 namespace zorvel::vcl {
 namespace {
@@ -289,6 +293,92 @@ TEST(DialogsWin32Test, TheBoxStaysCentredOverItsOwnerWhateverItsText) {
     });
     ::SetActiveWindow(hwnd);
   }
+}
+
+// The shell's item for the folder `path`, however long: parsed whole where
+// the shell parses such a path, else parsed element by element below the
+// nearest folder above it that it parses.
+PIDLIST_ABSOLUTE ItemOf(const std::wstring& path) {
+  if (PIDLIST_ABSOLUTE whole = ::ILCreateFromPathW(path.c_str())) {
+    std::optional<std::wstring> back = win32::FolderPathOf(whole);
+    if (back == path) return whole;
+    ::ILFree(whole);
+  }
+  // An item made from the path's names alone, without looking the folders up.
+  if (PIDLIST_ABSOLUTE simple = ::SHSimpleIDListFromPath(path.c_str())) {
+    if (::ILGetSize(simple) > 0 && win32::FolderPathOf(simple) == path) return simple;
+    ::ILFree(simple);
+  }
+  std::size_t known = path.size();
+  PIDLIST_ABSOLUTE item = nullptr;
+  while (item == nullptr) {
+    known = path.find_last_of(L'\\', known - 1);
+    if (known == std::wstring::npos || known < 3) return nullptr;
+    if (known < MAX_PATH - 12) item = ::ILCreateFromPathW(path.substr(0, known).c_str());
+  }
+  for (std::size_t at = known + 1; at < path.size();) {
+    const std::size_t end = std::min(path.find(L'\\', at), path.size());
+    std::wstring name = path.substr(at, end - at);
+    IShellFolder* folder = nullptr;
+    PIDLIST_RELATIVE child = nullptr;
+    HRESULT result = ::SHBindToObject(nullptr, item, nullptr, IID_IShellFolder,
+                                      reinterpret_cast<void**>(&folder));
+    if (SUCCEEDED(result)) {
+      result = folder->ParseDisplayName(nullptr, nullptr, name.data(), nullptr, &child, nullptr);
+      folder->Release();
+    }
+    if (FAILED(result)) {
+      ::ILFree(item);
+      return nullptr;
+    }
+    PIDLIST_ABSOLUTE longer = ::ILCombine(item, child);
+    ::ILFree(child);
+    ::ILFree(item);
+    item = longer;
+    at = end + 1;
+  }
+  return item;
+}
+
+// A folder chosen in the shell's dialog is named whole, however long its
+// path: never its first MAX_PATH characters, which here name a sibling.
+TEST(FolderChooserWin32Test, AChosenFolderOfAnyLengthIsNamedWhole) {
+  ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  test::TempDir root;
+  const std::wstring base = win32::Wide(root.path());
+  const std::wstring first = base + L"\\" + std::wstring(150, L'a');
+  const std::wstring deep = first + L"\\" + std::wstring(200, L'b') + L"\\長い名前のフォルダ";
+  const std::wstring cut = deep.substr(0, MAX_PATH - 1);
+  for (const std::wstring& folder : {first, deep.substr(0, deep.find_last_of(L'\\')), deep, cut}) {
+    ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr)) << ::GetLastError();
+  }
+  ASSERT_GT(deep.size(), 365u);
+
+  const struct {
+    const char* what;
+    std::wstring path;
+  } cases[] = {{"short", first}, {"long", deep}};
+  bool long_made = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PIDLIST_ABSOLUTE item = ItemOf(c.path);
+    if (item == nullptr) {
+      // Wine's shell makes no item of a folder MAX_PATH characters deep or
+      // more (its folders keep their paths in MAX_PATH characters).
+      ASSERT_GE(c.path.size(), static_cast<std::size_t>(MAX_PATH));
+      long_made = false;
+      continue;
+    }
+    EXPECT_EQ(win32::FolderPathOf(item), std::optional<std::wstring>(c.path));
+    ::ILFree(item);
+  }
+  // An item outside the file system has no path.
+  PIDLIST_ABSOLUTE computer = nullptr;
+  ASSERT_TRUE(SUCCEEDED(::SHGetKnownFolderIDList(FOLDERID_ComputerFolder, 0, nullptr, &computer)));
+  EXPECT_EQ(win32::FolderPathOf(computer), std::nullopt);
+  ::ILFree(computer);
+  ::CoUninitialize();
+  if (!long_made) GTEST_SKIP() << "the shell here makes no item of a folder so deep";
 }
 
 }  // namespace

@@ -62,8 +62,9 @@ class Win32ListMenuTest : public test::WindowsTest {
     ::SetKeyboardState(keys);
   }
   static const Texts& AllItems() {
-    static const Texts items{"パスをコピー", "一覧を保存...", "選択したファイルの一覧を保存...",
-                             "フォルダを開く", "選択したファイルを移動..."};
+    static const Texts items{"パスをコピー(&C)", "一覧を保存(&S)...",
+                             "選択したファイルの一覧を保存(&L)...", "フォルダを開く(&O)",
+                             "選択したファイルを移動(&M)..."};
     return items;
   }
   test::TempDir root;
@@ -121,6 +122,40 @@ TEST_F(Win32ListMenuTest, TheMenuShowsItsItemsDisabledWhileBusy) {
   const ShownMenu shown = MenuShownBy([] { ::SendMessageW(list(), WM_KEYDOWN, VK_APPS, 1); });
   EXPECT_TRUE(shown.up);
   EXPECT_EQ(shown.enabled, std::vector<bool>(5, false));
+}
+
+// フォルダを開く for a path Explorer cannot show (MAX_PATH characters or
+// more): the deepest folder of it that Explorer shows, and the rest named;
+// never a path cut inside a name.
+TEST(OpenFolderWin32Test, ALongPathOpensItsDeepestShowableFolder) {
+  const std::wstring first = L"C:\\" + std::wstring(120, L'a');
+  const std::wstring second = first + L"\\" + std::wstring(120, L'b');
+  const std::wstring third = second + L"\\" + std::wstring(60, L'c');
+  const std::wstring share = L"\\\\server\\" + std::wstring(270, L's') + L"\\f.txt";
+  const struct {
+    const wchar_t* what;
+    std::wstring path;
+    std::wstring shown;
+    std::wstring rest;
+  } cases[] = {
+      {L"short", L"C:\\data\\a.txt", L"C:\\data\\a.txt", L""},
+      {L"259 characters", std::wstring(L"C:\\") + std::wstring(256, L'x'),
+       std::wstring(L"C:\\") + std::wstring(256, L'x'), L""},
+      {L"315 characters", third + L"\\file.txt", second, std::wstring(60, L'c') + L"\\file.txt"},
+      {L"a name across the limit", second + L"\\" + std::wstring(200, L'd'), second,
+       std::wstring(200, L'd')},
+      {L"no share root short enough", share, L"", L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(vcl::win32::Utf8(c.what));
+    const auto [shown, rest] = vcl::win32::ShowablePart(c.path);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(rest, c.rest);
+    EXPECT_LT(shown.size(), static_cast<std::size_t>(MAX_PATH));
+    if (!shown.empty() && !rest.empty()) {
+      EXPECT_EQ(shown + L"\\" + rest, c.path);
+    }
+  }
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // the designed one no caption runs into the control after it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/fixture_tree.h"
@@ -11,6 +14,7 @@
 #include "tests/support/toolkit.h"
 #include "ui/forms/Unit1.h"
 #include "ui/forms/Unit2.h"
+#include "ui/forms/Unit3.h"
 #include "ui/forms/app.h"
 #include "ui/win32/native.h"
 
@@ -159,6 +163,15 @@ TEST_F(MainWindowWin32Test, EveryControlIsPaintedWholeAfterEachResize) {
   }
 }
 
+// The settings and version windows are owned by the main window, so that a
+// click on the main window while either is open leaves it in front of it.
+TEST_F(MainWindowWin32Test, TheSettingsAndVersionWindowsAreOwnedByTheMainWindow) {
+  for (vcl::TForm* form : {static_cast<vcl::TForm*>(Form2), static_cast<vcl::TForm*>(Form3)}) {
+    SCOPED_TRACE(form->Caption());
+    EXPECT_EQ(::GetWindow(form->native()->hwnd, GW_OWNER), Window());
+  }
+}
+
 // In the designed font (here its stand-in of the same metrics class, a pixel
 // taller a line) the explanations keep to their three lines and nothing
 // under them moves.
@@ -237,6 +250,110 @@ TEST_F(WideFontWin32Test, TheMainWindowsCaptionsPushTheControlsAfterThem) {
   EXPECT_EQ(folder.left + folder.width, 497);
   EXPECT_EQ(content.left + content.width, 553);
   EXPECT_GT(content.width, 400);
+}
+
+// The caption of each push button in `container`, depth first, that its
+// button cuts: wider than the button's inside in the font it is drawn in.
+void CollectCutCaptions(const vcl::TWinControl* container, std::vector<std::string>* cut) {
+  for (const vcl::TControl* child : container->Controls()) {
+    const vcl::NativeKind kind = child->native()->kind;
+    if (kind == vcl::NativeKind::kGroupBox)
+      CollectCutCaptions(static_cast<const vcl::TWinControl*>(child), cut);
+    if (kind != vcl::NativeKind::kButton) continue;
+    const HWND hwnd = child->native()->hwnd;
+    const std::wstring caption =
+        vcl::win32::Wide(static_cast<const vcl::TButton*>(child)->Caption());
+    const HDC dc = ::GetDC(hwnd);
+    const HGDIOBJ old =
+        ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+    RECT needed{0, 0, 0, 0};
+    ::DrawTextW(dc, caption.c_str(), -1, &needed, DT_CALCRECT | DT_SINGLELINE);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(hwnd, dc);
+    RECT client;
+    ::GetClientRect(hwnd, &client);
+    // The frame takes an edge at each side.
+    if (needed.right + 2 * ::GetSystemMetrics(SM_CXEDGE) > client.right)
+      cut->push_back(child->Name() + " " + static_cast<const vcl::TButton*>(child)->Caption());
+    // And the button stays inside its parent.
+    RECT parent;
+    ::GetClientRect(::GetParent(hwnd), &parent);
+    if (const LONG right = RectInForm(child, ::GetParent(hwnd)).right; right > parent.right) {
+      cut->push_back(child->Name() + " outside its parent: " + std::to_string(right) + " > " +
+                     std::to_string(parent.right));
+    }
+  }
+}
+
+// Saves the client area of `hwnd` as a 32-bit BMP file at `path`.
+void SaveBitmap(HWND hwnd, const std::string& path) {
+  const Picture picture = Capture(hwnd);
+  BITMAPFILEHEADER file{};
+  BITMAPINFOHEADER info{};
+  info.biSize = sizeof info;
+  info.biWidth = picture.width;
+  info.biHeight = -picture.height;
+  info.biPlanes = 1;
+  info.biBitCount = 32;
+  info.biCompression = BI_RGB;
+  const DWORD bytes = static_cast<DWORD>(picture.pixels.size() * sizeof(DWORD));
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info;
+  file.bfSize = file.bfOffBits + bytes;
+  if (FILE* out = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(&file, sizeof file, 1, out);
+    std::fwrite(&info, sizeof info, 1, out);
+    std::fwrite(picture.pixels.data(), 1, bytes, out);
+    std::fclose(out);
+  }
+}
+
+void MoveToDpi(vcl::TForm* form, int dpi) {
+  const HWND hwnd = form->native()->hwnd;
+  RECT outer;
+  RECT client;
+  ::GetWindowRect(hwnd, &outer);
+  ::GetClientRect(hwnd, &client);
+  const int frame_width = (outer.right - outer.left) - client.right;
+  const int frame_height = (outer.bottom - outer.top) - client.bottom;
+  RECT suggested{outer.left, outer.top,
+                 outer.left + ::MulDiv(form->ClientWidth(), dpi, 96) + frame_width,
+                 outer.top + ::MulDiv(form->ClientHeight(), dpi, 96) + frame_height};
+  ::SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
+// "長いファイル名のみ選択" and the other buttons' captions, in the wider font,
+// at 96 and at 144 dots per inch: each button widens to its caption and
+// pushes the buttons after it; none leaves its group. With
+// ZORVEL_SCREENSHOTS set to a folder, each window is saved there as seen.
+TEST_F(WideFontWin32Test, EveryButtonShowsItsCaptionWhole) {
+  const char* screenshots = std::getenv("ZORVEL_SCREENSHOTS");
+  Form2->Show();
+  Form3->Show();
+  for (const int dpi : {96, 144}) {
+    SCOPED_TRACE(dpi);
+    const std::pair<vcl::TForm*, const char*> forms[] = {
+        {Form1, "main"}, {Form2, "settings"}, {Form3, "version"}};
+    for (const auto& [form, name] : forms) {
+      MoveToDpi(form, dpi);
+      Settle();
+      std::vector<std::string> cut;
+      CollectCutCaptions(form, &cut);
+      EXPECT_EQ(cut, std::vector<std::string>{}) << form->Caption();
+      if (screenshots != nullptr) {
+        SaveBitmap(form->native()->hwnd,
+                   std::string(screenshots) + "\\" + name + "-" + std::to_string(dpi) + ".bmp");
+      }
+    }
+  }
+  // The row of selection buttons keeps its order, each clear of the next.
+  const vcl::TButton* row[] = {Form1->Button4, Form1->Button6, Form1->Button7, Form1->Button8};
+  for (std::size_t i = 1; i < std::size(row); ++i) {
+    const vcl::TBounds before = row[i - 1]->Bounds();
+    EXPECT_LT(before.left + before.width, row[i]->Bounds().left) << row[i]->Name();
+  }
+  Form3->Close();
+  Form2->Close();
 }
 
 // ".jpeg" must not read ".jpe", nor ".midi" ".mid": every item of the

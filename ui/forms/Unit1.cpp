@@ -253,6 +253,13 @@ void TForm1::CreateControls() {
   Button5->SetBounds(392, 48, 153, 25);
   Button9->SetBounds(8, 48, 129, 25);
   Button10->SetBounds(296, 48, 83, 25);
+  // A caption wider than its button's designed room (a wider font than the
+  // designed one) widens the button, which pushes the buttons after it.
+  Button6->SetFollows(Button4, 7);
+  Button7->SetFollows(Button6, 7);
+  Button8->SetFollows(Button7, 7);
+  Button10->SetFollows(Button9, 7);
+  Button5->SetFollows(Button10, 13);
 
   Button5->SetBold(true);
   Button10->SetEnabled(false);
@@ -374,8 +381,9 @@ std::string TForm1::JoinExtensionList(const vcl::TListBox* list) const {
 }
 
 void TForm1::Button1Click() {
-  std::string folder;
-  if (BrowseForFolder(this, 1, "フォルダ選択", &folder) != 1) return;
+  // The dialog opens on the folder in the box.
+  std::string folder = Edit1->Text();
+  if (BrowseForFolder(this, 0, "フォルダ選択", &folder) != 1) return;
   // The folder as the file system names it, ending in one separator.
   const std::string name = vcl::FileNameOfText(folder);
   ShowFolder(NativePathSyntax().WithTrailingSeparator(name));
@@ -725,6 +733,12 @@ void TForm1::ShowFileInfo(const std::string& path) {
                  details.created ? vcl::FileTimeText(details.created->seconds) : "－",
                  vcl::FileTimeText(details.modified.seconds));
 
+  // A cloud file's content is not on this disk: reading it would download it.
+  if (details.in_cloud) {
+    Edit2->WipeBytes();
+    Edit2->SetText("（クラウド上のファイルのため内容を表示しません）");
+    return;
+  }
   std::array<char, kSampleSize> sample;
   if (!ReadFileSample(path, &sample).ok()) {
     Edit2->WipeBytes();
@@ -740,8 +754,10 @@ void TForm1::MoveSelectedFiles() {
     ProgramMessageBox("移動するファイルを選択してください。", kMbWarning);
     return;
   }
-  std::string chosen;
-  if (BrowseForFolder(this, 1, "移動先フォルダ選択", &chosen) != 1) return;
+  // The dialog opens on the last destination, else on the searched folder.
+  std::string chosen = last_destination_.empty() ? Edit1->Text() : last_destination_;
+  if (BrowseForFolder(this, 0, "移動先フォルダ選択", &chosen) != 1) return;
+  last_destination_ = chosen;
   const std::string folder = vcl::FileNameOfText(chosen);
   MoveDestination destination;
   // Nothing is asked about a folder that is not there: the user chooses again.

@@ -17,7 +17,7 @@ namespace zorvel::ui {
 class DeletionRun;
 
 // The folder dialog: shows it for `owner` with `title`. Mode 1 opens it with
-// no folder preselected, the only mode the program uses; any other mode has
+// no folder preselected; any other mode (the program's: mode 0) has
 // BrowseCallback preselect the folder that `*path` holds. Returns 1 and
 // stores the chosen folder in `*path` when the user confirmed one, else 0 and
 // leaves `*path` unchanged.
@@ -201,6 +201,9 @@ class TForm1 : public vcl::TForm {
   // What ShowFolder() put into the folder box: the text and the name.
   std::string shown_folder_text_;
   std::string shown_folder_;
+  // The move's last destination as chosen (text of the folder box's kind),
+  // where its folder dialog opens next; empty before the first.
+  std::string last_destination_;
   // The deletion of several files that is running, if any.
   DeletionRun* run_ = nullptr;
   // How often a deletion of several files shows how far it has got.

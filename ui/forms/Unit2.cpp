@@ -64,7 +64,7 @@ void AppendExtensionItems(vcl::TListBox* list, std::string_view text) {
   list->AddItems(SplitExtensionList(text));
 }
 
-TForm2::TForm2() {
+TForm2::TForm2(vcl::TForm* owner) : vcl::TForm(owner) {
   SetCaption("Zorvel - 設定画面");
   SetClientSize(kDesignWidth, kDesignHeight);
   SetDesignedPosition(222, 163);

@@ -20,7 +20,8 @@ void AppendExtensionItems(vcl::TListBox* list, std::string_view text);
 
 class TForm2 : public vcl::TForm {
  public:
-  TForm2();
+  // Owned by `owner` (the main window): kept in front of it.
+  explicit TForm2(vcl::TForm* owner);
 
   // The client size the settings window was designed at (a wider or taller
   // font than the designed one may make it taller), the room under each

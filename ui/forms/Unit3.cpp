@@ -29,7 +29,7 @@ constexpr int kTitleBarRoom = 100;
 
 }  // namespace
 
-TForm3::TForm3() {
+TForm3::TForm3(vcl::TForm* owner) : vcl::TForm(owner) {
   SetCaption(kCaption);
   SetClientSize(std::max(kDesignedWidth, vcl::TitleBarTextWidth(kCaption) + kTitleBarRoom), 95);
   SetDesignedPosition(572, 207);
@@ -49,6 +49,10 @@ TForm3::TForm3() {
   Label3->SetBounds(8, 48, 0, 0);
   // The button keeps its designed distance to the right edge.
   Button1->SetBounds(ClientWidth() - (kDesignedWidth - 104), 64, 75, 25);
+  // Enter and Escape close the window at once: the button has the focus
+  // when it opens, and is its default and cancel button.
+  Button1->SetDefault(true);
+  Button1->SetCancel(true);
   Button1->SetFocus();
   Button1->OnClick = Handler(this, &TForm3::Button1Click);
 

@@ -15,7 +15,8 @@ namespace zorvel::ui {
 
 class TForm3 : public vcl::TForm {
  public:
-  TForm3();
+  // Owned by `owner` (the main window): kept in front of it.
+  explicit TForm3(vcl::TForm* owner);
 
   vcl::TLabel* Label1;
   vcl::TLabel* Label2;

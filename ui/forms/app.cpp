@@ -34,8 +34,8 @@ void CreateForms() {
   SetEndRequested(false);
   vcl::OnEndRequest = [] { RequestEnd(); };
   Form1 = new TForm1();
-  Form2 = new TForm2();
-  Form3 = new TForm3();
+  Form2 = new TForm2(Form1);
+  Form3 = new TForm3(Form1);
 }
 
 void DestroyForms() {

@@ -30,11 +30,11 @@ struct ListMenuEntry {
 };
 
 constexpr ListMenuEntry kListMenu[] = {
-    {"パスをコピー", &TForm1::CopyPathsClick, true},
-    {"一覧を保存...", &TForm1::SaveListClick, false},
-    {"選択したファイルの一覧を保存...", &TForm1::SaveSelectedListClick, false},
-    {"フォルダを開く", &TForm1::OpenFolderClick, true},
-    {"選択したファイルを移動...", &TForm1::MoveSelectedFiles, true},
+    {"パスをコピー(&C)", &TForm1::CopyPathsClick, true},
+    {"一覧を保存(&S)...", &TForm1::SaveListClick, false},
+    {"選択したファイルの一覧を保存(&L)...", &TForm1::SaveSelectedListClick, false},
+    {"フォルダを開く(&O)", &TForm1::OpenFolderClick, true},
+    {"選択したファイルを移動(&M)...", &TForm1::MoveSelectedFiles, true},
 };
 
 // The name the save dialog proposes.

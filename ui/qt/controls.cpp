@@ -244,7 +244,7 @@ std::string TMemo::DrawnBytes() const { return PreviewOf(this)->bytes().toStdStr
 TButton::TButton(TWinControl* parent)
     : TWinControl(parent, Make(new QPushButton(ParentWidget(parent)))) {
   QPushButton* button = Widget(this);
-  // No default button: Enter clicks only the focused one.
+  // Enter clicks the focused button, elsewhere only a default one.
   button->setAutoDefault(false);
   button->setDefault(false);
   ui::ClickOnEnter(button);
@@ -255,6 +255,14 @@ TButton::TButton(TWinControl* parent)
 
 std::string TButton::Caption() const { return FromQt(Widget(this)->text()); }
 void TButton::SetCaption(std::string_view caption) { Widget(this)->setText(ToQt(caption)); }
+
+bool TButton::Default() const { return Widget(this)->isDefault(); }
+void TButton::SetDefault(bool is_default) { Widget(this)->setDefault(is_default); }
+
+bool TButton::Cancel() const { return Widget(this)->property(qt::kCancelProperty).toBool(); }
+void TButton::SetCancel(bool is_cancel) {
+  Widget(this)->setProperty(qt::kCancelProperty, is_cancel);
+}
 
 void TButton::Click() { Widget(this)->click(); }
 

@@ -30,7 +30,8 @@ constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDial
 
 class FormWindow : public QDialog {
  public:
-  explicit FormWindow(TForm* form) : QDialog(nullptr), form_(form) {
+  // An owned form is a child window of its owner's, kept in front of it.
+  FormWindow(TForm* form, QWidget* owner) : QDialog(owner), form_(form) {
     setFont(ui::WindowFont());
     setWindowFlags(kDialogFlags);
     // Files dropped anywhere on the form reach it (DropFilter).
@@ -41,9 +42,18 @@ class FormWindow : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
-    // No cancel button: Escape does not close the form.
+    // Escape clicks the cancel button (TButton::SetCancel), and closes
+    // nothing by itself.
     if (event->matches(QKeySequence::Cancel)) {
       event->accept();
+      // Its own buttons: an owned form's window is a child of this one.
+      for (QPushButton* button : findChildren<QPushButton*>()) {
+        if (button->window() == this && button->property(qt::kCancelProperty).toBool() &&
+            button->isEnabled() && button->isVisible()) {
+          button->click();
+          break;
+        }
+      }
       return;
     }
     QDialog::keyPressEvent(event);
@@ -146,19 +156,19 @@ class DropFilter : public QObject {
   }
 };
 
-FormWindow* NewFormWindow(TForm* form) {
+FormWindow* NewFormWindow(TForm* form, TForm* owner) {
   static const bool installed = [] {
     QAccessible::installFactory(FormInterface);
     QCoreApplication::instance()->installEventFilter(new DropFilter(QCoreApplication::instance()));
     return true;
   }();
   (void)installed;
-  return new FormWindow(form);
+  return new FormWindow(form, owner != nullptr ? Widget(owner) : nullptr);
 }
 
 }  // namespace
 
-TForm::TForm() : TWinControl(nullptr, new Native{NewFormWindow(this)}) {}
+TForm::TForm(TForm* owner) : TWinControl(nullptr, new Native{NewFormWindow(this, owner)}) {}
 
 TForm::~TForm() = default;
 

@@ -27,6 +27,9 @@ struct zorvel::vcl::TControl::Native {
 
 namespace zorvel::qt {
 
+// The property that marks a form's cancel button (TButton::SetCancel).
+inline constexpr char kCancelProperty[] = "zorvelCancel";
+
 // A text of the layer (UTF-8) for Qt, and back.
 inline QString ToQt(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));

@@ -230,14 +230,23 @@ class TMemo : public TWinControl {
   std::string DrawnBytes() const;
 };
 
-// A push button. Space and Enter click the focused button; no button is a
-// default button, so Enter elsewhere does nothing.
+// A push button. Space and Enter click the focused button; Enter elsewhere
+// clicks the form's default button, else nothing. Escape clicks the form's
+// cancel button.
 class TButton : public TWinControl {
  public:
   explicit TButton(TWinControl* parent);
 
   std::string Caption() const;
   void SetCaption(std::string_view caption);
+
+  // The form's default button (drawn so), which Enter clicks wherever the
+  // focus is but on another button. Default off.
+  bool Default() const;
+  void SetDefault(bool is_default);
+  // The form's cancel button, which Escape clicks. Default off.
+  bool Cancel() const;
+  void SetCancel(bool is_cancel);
 
   // Clicks the button as the user would: fires OnClick when it is enabled.
   void Click();

@@ -27,11 +27,14 @@ enum class TCloseAction { caNone, caHide };
 // A top-level window, created hidden, in the windows' font.
 //
 // In every form Enter (either key) clicks the push button that has the
-// focus, as Space does, and nothing else; no button is a default button.
-// Escape never closes a form: none has a cancel button.
+// focus, as Space does; elsewhere it clicks the form's default button
+// (TButton::SetDefault) where it has one, else nothing. Escape clicks the
+// form's cancel button (TButton::SetCancel) where it has one, else nothing.
 class TForm : public TWinControl {
  public:
-  TForm();
+  // A form with an `owner` (another form) stays in front of it, and is
+  // hidden and shown with it, as the system keeps owned windows.
+  explicit TForm(TForm* owner = nullptr);
   ~TForm() override;
 
   // The title bar's text.

@@ -345,6 +345,35 @@ void FitLabel(TControl* label, int designed_width, int designed_height) {
   PlaceFollowers(label);
 }
 
+}  // namespace
+
+// A push button as wide as its caption needs in the font it is drawn in, at
+// least as wide as placed; its left edge kept, what follows it pushed.
+void FitButton(TControl* button) {
+  TControl::Native* n = button->native();
+  const int dpi = DpiOf(n->hwnd);
+  const std::wstring caption = Wide(WindowText(n->hwnd));
+  if (caption.empty()) return;
+  const HDC dc = ::GetDC(n->hwnd);
+  const HGDIOBJ old = ::SelectObject(dc, WindowFont(n->bold, n->hwnd));
+  RECT rect{0, 0, 0, 0};
+  // The caption as drawn: an access key's "&" takes no room.
+  ::DrawTextW(dc, caption.c_str(), -1, &rect, DT_CALCRECT | DT_SINGLELINE | DT_LEFT | DT_TOP);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(n->hwnd, dc);
+  // The button's frame and the room the system keeps inside it.
+  const int needed = (rect.right - rect.left) + 2 * ::GetSystemMetrics(SM_CXEDGE) + Scaled(2, dpi);
+  // In designed pixels, rounded up: a pixel short cuts the last letter.
+  const int designed_needed = (needed * 96 + dpi - 1) / dpi;
+  const TBounds b = button->Bounds();
+  const int width = std::max(n->placed_width, designed_needed);
+  if (width == b.width) return;
+  PlaceWindow(button, {b.left, b.top, width, b.height}, SWP_NOMOVE);
+  PlaceFollowers(button);
+}
+
+namespace {
+
 // Every control `container` holds, depth first, each before its own.
 void CollectAll(TWinControl* container, std::vector<TControl*>* out) {
   for (TControl* child : container->Controls()) {
@@ -514,6 +543,7 @@ void ChangeDpi(TForm* form, int dpi, const RECT& suggested) {
     PlaceWindow(control, designed[i], 0);
     if (n->kind == NativeKind::kLabel) FitLabel(control, designed[i].width, designed[i].height);
     if (n->kind == NativeKind::kListBox) FitListBox(control);
+    if (n->kind == NativeKind::kButton) FitButton(control);
     if (n->kind == NativeKind::kFileList && n->extent > 0) {
       n->extent = ::MulDiv(n->extent, dpi, old_dpi);
       ::SendMessageW(n->hwnd, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(n->extent, 0));
@@ -627,6 +657,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   win32::PlaceWindow(this, {left, top, width, height}, 0);
   if (native_->kind == NativeKind::kLabel) win32::FitLabel(this, width, height);
   if (native_->kind == NativeKind::kListBox) win32::FitListBox(this);
+  if (native_->kind == NativeKind::kButton) win32::FitButton(this);
   win32::PlaceFollowers(this);
 }
 
@@ -676,6 +707,7 @@ void TControl::SetBold(bool bold) {
                  reinterpret_cast<WPARAM>(win32::WindowFont(bold, native_->hwnd)), TRUE);
   ::InvalidateRect(native_->hwnd, nullptr, TRUE);
   if (native_->kind == NativeKind::kLabel) win32::FitLabel(this, 0, 0);
+  if (native_->kind == NativeKind::kButton) win32::FitButton(this);
 }
 
 void TControl::SetFollows(TControl* leader, int gap) {
@@ -717,7 +749,17 @@ void TControl::SetHint(std::string_view hint) {
 
 // ---- TWinControl ----
 
-void TWinControl::SetFocus() { ::SetFocus(native()->hwnd); }
+void TWinControl::SetFocus() {
+  // A hidden form's control takes the focus when the form is shown.
+  const HWND root = ::GetAncestor(native()->hwnd, GA_ROOT);
+  if (root != nullptr && !::IsWindowVisible(root)) {
+    if (TControl* form = win32::ControlOf(root); form != nullptr && form != this) {
+      form->native()->pending_focus = this;
+      return;
+    }
+  }
+  ::SetFocus(native()->hwnd);
+}
 bool TWinControl::Focused() const { return ::GetFocus() == native()->hwnd; }
 
 bool TWinControl::TabStop() const {
@@ -778,7 +820,17 @@ TButton::TButton(TWinControl* parent)
 std::string TButton::Caption() const { return WindowText(native()->hwnd); }
 void TButton::SetCaption(std::string_view caption) {
   ::SetWindowTextW(native()->hwnd, Wide(caption).c_str());
+  win32::FitButton(this);
 }
+
+bool TButton::Default() const { return native()->default_button; }
+void TButton::SetDefault(bool is_default) {
+  native()->default_button = is_default;
+  ::SendMessageW(native()->hwnd, BM_SETSTYLE, is_default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+}
+
+bool TButton::Cancel() const { return native()->cancel_button; }
+void TButton::SetCancel(bool is_cancel) { native()->cancel_button = is_cancel; }
 
 void TButton::Click() {
   if (!Enabled()) return;

@@ -403,27 +403,165 @@ int ShowBox(const MessageRequest& request) {
   return static_cast<int>(pressed);
 }
 
+// ---- The folder dialog ----
+
+// `path` in the form the file calls take at any length.
+std::wstring LongForm(const std::wstring& path) {
+  if (path.starts_with(L"\\\\?\\")) return path;
+  if (path.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + path.substr(2);
+  return L"\\\\?\\" + path;
+}
+
+bool IsFolderPath(const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(LongForm(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The path the shell gives for `item` in one call; it may be cut short
+// (some systems fill at most MAX_PATH characters whatever the buffer).
+std::optional<std::wstring> ShellPathOf(PCIDLIST_ABSOLUTE item) {
+  std::wstring path(32768, L'\0');
+  if (!::SHGetPathFromIDListEx(item, path.data(), static_cast<DWORD>(path.size()),
+                               GPFIDL_DEFAULT)) {
+    return std::nullopt;
+  }
+  path.resize(static_cast<std::size_t>(::lstrlenW(path.c_str())));
+  if (path.empty()) return std::nullopt;
+  return path;
+}
+
+// Whether `path` names `item` itself: parsed back, the same item.
+bool NamesItem(const std::wstring& path, PCIDLIST_ABSOLUTE item) {
+  PIDLIST_ABSOLUTE parsed = nullptr;
+  if (FAILED(::SHParseDisplayName(path.c_str(), nullptr, &parsed, 0, nullptr))) return false;
+  IShellFolder* desktop = nullptr;
+  bool same = false;
+  if (SUCCEEDED(::SHGetDesktopFolder(&desktop))) {
+    const HRESULT compared = desktop->CompareIDs(SHCIDS_CANONICALONLY, item, parsed);
+    same = SUCCEEDED(compared) && HRESULT_CODE(compared) == 0;
+    desktop->Release();
+  }
+  ::CoTaskMemFree(parsed);
+  return same;
+}
+
+std::string ToUtf8FromAnsi(const char* text) {
+  const int length = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+  if (length <= 1) return {};
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), length);
+  wide.resize(static_cast<std::size_t>(length - 1));
+  return win32::Utf8(wide);
+}
+
+// The name of `item`'s last element in its folder, as the file system names
+// it.
+std::optional<std::wstring> NameInFolder(PCIDLIST_ABSOLUTE item) {
+  IShellFolder* parent = nullptr;
+  PCUITEMID_CHILD child = nullptr;
+  if (FAILED(::SHBindToParent(item, IID_IShellFolder, reinterpret_cast<void**>(&parent), &child)))
+    return std::nullopt;
+  std::optional<std::wstring> name;
+  STRRET returned{};
+  if (SUCCEEDED(parent->GetDisplayNameOf(child, SHGDN_INFOLDER | SHGDN_FORPARSING, &returned))) {
+    if (returned.uType == STRRET_WSTR && returned.pOleStr != nullptr) {
+      name = std::wstring(returned.pOleStr);
+      ::CoTaskMemFree(returned.pOleStr);
+    } else if (returned.uType == STRRET_CSTR) {
+      name = win32::Wide(ToUtf8FromAnsi(returned.cStr));
+    }
+  }
+  parent->Release();
+  if (name && (name->empty() || name->find_first_of(L"\\/:") != std::wstring::npos))
+    return std::nullopt;
+  return name;
+}
+
+// The folder dialog of the shell's items, with a box to type a path in,
+// opened on `start` (or the nearest folder above it the shell knows). False
+// when the system has no such dialog; `chosen` stays null on a cancel.
+bool PickFolder(HWND owner, const std::wstring& title, const std::wstring& start,
+                PIDLIST_ABSOLUTE* chosen) {
+  IFileOpenDialog* dialog = nullptr;
+  if (FAILED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_PPV_ARGS(&dialog)))) {
+    return false;
+  }
+  FILEOPENDIALOGOPTIONS options = 0;
+  dialog->GetOptions(&options);
+  dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST |
+                     FOS_NOCHANGEDIR);
+  dialog->SetTitle(title.c_str());
+  std::wstring folder = start;
+  while (!folder.empty() && folder.back() == L'\\' && folder.size() > 3) folder.pop_back();
+  for (int up = 0; !folder.empty() && up < 64; ++up) {
+    IShellItem* item = nullptr;
+    if (IsFolderPath(folder) &&
+        SUCCEEDED(::SHCreateItemFromParsingName(folder.c_str(), nullptr, IID_PPV_ARGS(&item)))) {
+      dialog->SetFolder(item);
+      item->Release();
+      break;
+    }
+    const std::size_t separator = folder.find_last_of(L'\\');
+    if (separator == std::wstring::npos || separator < 2) break;
+    folder.resize(separator == 2 ? 3 : separator);
+  }
+  if (SUCCEEDED(dialog->Show(owner))) {
+    IShellItem* result = nullptr;
+    if (SUCCEEDED(dialog->GetResult(&result))) {
+      ::SHGetIDListFromObject(result, chosen);
+      result->Release();
+    }
+  }
+  dialog->Release();
+  return true;
+}
+
+int CALLBACK SelectStart(HWND dialog, UINT message, LPARAM, LPARAM data) {
+  if (message == BFFM_INITIALIZED && data != 0)
+    ::SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, data);
+  return 0;
+}
+
+// The older folder dialog, where the system lacks the other: with its edit
+// box, the start folder selected.
+PIDLIST_ABSOLUTE BrowseForFolder(HWND owner, const std::wstring& title, const std::wstring& start) {
+  BROWSEINFOW browse{};
+  browse.hwndOwner = owner;
+  browse.lpszTitle = title.c_str();
+  browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_EDITBOX | BIF_VALIDATE;
+  browse.lpfn = SelectStart;
+  browse.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
+  return ::SHBrowseForFolderW(&browse);
+}
+
 class Win32Dialogs : public Dialogs {
  public:
   int ShowMessage(const MessageRequest& request) override { return ShowBox(request); }
 
   std::optional<std::string> ChooseFolder(TForm* owner, std::string_view title,
-                                          std::string_view) override {
+                                          std::string_view start) override {
     const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    const std::wstring wide_title = win32::Wide(title);
-    BROWSEINFOW browse{};
-    browse.hwndOwner = owner != nullptr ? owner->native()->hwnd : OwnerWindow();
-    browse.lpszTitle = wide_title.c_str();
-    browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-    PIDLIST_ABSOLUTE chosen = ::SHBrowseForFolderW(&browse);
+    const HWND owner_window = owner != nullptr ? owner->native()->hwnd : OwnerWindow();
+    PIDLIST_ABSOLUTE chosen = nullptr;
+    const std::wstring wide_start = win32::Wide(start);
+    if (!PickFolder(owner_window, win32::Wide(title), wide_start, &chosen))
+      chosen = BrowseForFolder(owner_window, win32::Wide(title), wide_start);
     std::optional<std::string> result;
     if (chosen != nullptr) {
-      std::wstring path(32768, L'\0');
-      if (::SHGetPathFromIDListEx(chosen, path.data(), static_cast<DWORD>(path.size()),
-                                  GPFIDL_DEFAULT)) {
-        path.resize(::lstrlenW(path.c_str()));
-        if (!path.empty() && path.back() != L'\\') path.push_back(L'\\');
-        result = win32::Utf8(path);
+      if (const std::optional<std::wstring> path = win32::FolderPathOf(chosen)) {
+        std::wstring whole = *path;
+        if (!whole.empty() && whole.back() != L'\\') whole.push_back(L'\\');
+        result = win32::Utf8(whole);
+      } else {
+        // Never another folder in its place: the box keeps its text.
+        MessageRequest request;
+        request.caption = "Zorvel";
+        request.text =
+            "選択したフォルダのパスをシステムから取得できませんでした。"
+            "検索フォルダにパスを直接入力してください。";
+        request.icon = BoxIcon::kWarning;
+        ShowBox(request);
       }
       ::CoTaskMemFree(chosen);
     }
@@ -460,6 +598,42 @@ class Win32Dialogs : public Dialogs {
 };
 
 }  // namespace
+
+namespace win32 {
+
+std::optional<std::wstring> FolderPathOf(PCIDLIST_ABSOLUTE item) {
+  if (const std::optional<std::wstring> whole = ShellPathOf(item);
+      whole && NamesItem(*whole, item) && IsFolderPath(*whole)) {
+    return whole;
+  }
+  // The path of the nearest folder above it that the shell gives whole, and
+  // the names of the elements below it, each as its folder names it.
+  PIDLIST_ABSOLUTE above = ::ILClone(item);
+  if (above == nullptr) return std::nullopt;
+  std::vector<std::wstring> names;
+  std::optional<std::wstring> path;
+  while (!ILIsEmpty(above)) {
+    const std::optional<std::wstring> name = NameInFolder(above);
+    if (!name) break;
+    names.push_back(*name);
+    if (!::ILRemoveLastID(above) || ILIsEmpty(above)) break;
+    if (const std::optional<std::wstring> known = ShellPathOf(above);
+        known && NamesItem(*known, above) && IsFolderPath(*known)) {
+      std::wstring joined = *known;
+      for (auto at = names.rbegin(); at != names.rend(); ++at) {
+        if (joined.back() != L'\\') joined.push_back(L'\\');
+        joined += *at;
+      }
+      path = std::move(joined);
+      break;
+    }
+  }
+  ::CoTaskMemFree(above);
+  if (path && IsFolderPath(*path)) return path;
+  return std::nullopt;
+}
+
+}  // namespace win32
 
 Dialogs& NativeDialogs() {
   static Win32Dialogs dialogs;

@@ -18,13 +18,14 @@ DWORD StyleOf(TBorderStyle border) {
 
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME;
 
-TControl::Native* NewForm() {
+// `owner`: the owner window, none for a window of its own.
+TControl::Native* NewForm(HWND owner) {
   auto* native = new TControl::Native{};
   native->kind = NativeKind::kForm;
   native->visible = false;
-  native->hwnd = ::CreateWindowExW(
-      kExStyle, win32::ContainerClass(), L"", StyleOf(TBorderStyle::bsDialog), CW_USEDEFAULT,
-      CW_USEDEFAULT, 200, 100, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  native->hwnd = ::CreateWindowExW(kExStyle, win32::ContainerClass(), L"",
+                                   StyleOf(TBorderStyle::bsDialog), CW_USEDEFAULT, CW_USEDEFAULT,
+                                   200, 100, owner, nullptr, ::GetModuleHandleW(nullptr), nullptr);
   native->dpi = win32::SystemDpi(native->hwnd);
   ::SendMessageW(native->hwnd, WM_SETFONT,
                  reinterpret_cast<WPARAM>(win32::WindowFont(false, native->hwnd)), FALSE);
@@ -96,6 +97,21 @@ bool IsPassedOverRadioButton(TWinControl* control) {
   return false;
 }
 
+// The form's button marked so (TButton::SetDefault or SetCancel) that can
+// be clicked now, or null.
+TButton* MarkedButton(TForm* form, bool cancel) {
+  std::vector<TWinControl*> controls;
+  CollectFocusable(form, &controls);
+  for (TWinControl* control : controls) {
+    if (control->native()->kind != NativeKind::kButton) continue;
+    const TControl::Native* native = control->native();
+    if ((cancel ? native->cancel_button : native->default_button) &&
+        ::IsWindowVisible(native->hwnd) && ::IsWindowEnabled(native->hwnd))
+      return static_cast<TButton*>(control);
+  }
+  return nullptr;
+}
+
 bool TakesTab(TWinControl* control) {
   const HWND hwnd = control->native()->hwnd;
   return control->TabStop() && ::IsWindowVisible(hwnd) && ::IsWindowEnabled(hwnd) &&
@@ -134,13 +150,18 @@ bool PreTranslate(MSG* message) {
   if (form == nullptr) return false;
   if (message->message == WM_KEYDOWN &&
       (message->wParam == VK_RETURN || message->wParam == VK_ESCAPE)) {
-    // Enter clicks the focused push button and nothing else; Escape closes
-    // nothing (no form has a cancel button).
+    // Enter clicks the focused push button, elsewhere the default button;
+    // Escape the cancel button. Either does nothing else.
+    TButton* clicked = nullptr;
     if (message->wParam == VK_RETURN) {
       TControl* focused = ControlOf(::GetFocus());
-      if (focused != nullptr && focused->native()->kind == NativeKind::kButton)
-        static_cast<TButton*>(focused)->Click();
+      clicked = focused != nullptr && focused->native()->kind == NativeKind::kButton
+                    ? static_cast<TButton*>(focused)
+                    : MarkedButton(form, false);
+    } else {
+      clicked = MarkedButton(form, true);
     }
+    if (clicked != nullptr) clicked->Click();
     return true;
   }
   if (message->message == WM_KEYDOWN && message->wParam == VK_TAB &&
@@ -156,7 +177,8 @@ bool PreTranslate(MSG* message) {
 
 }  // namespace win32
 
-TForm::TForm() : TWinControl(nullptr, NewForm()) {
+TForm::TForm(TForm* owner)
+    : TWinControl(nullptr, NewForm(owner != nullptr ? owner->native()->hwnd : nullptr)) {
   win32::Attach(this);
   win32::MakeDropTarget(this);
 }
@@ -268,6 +290,12 @@ void TForm::Show() {
   native()->visible = true;
   ::ShowWindow(native()->hwnd, SW_SHOW);
   ::SetForegroundWindow(native()->hwnd);
+  // The control given the focus while the form was hidden, else its default
+  // button: not the form itself, where no key reaches a control.
+  TWinControl* focus = native()->pending_focus;
+  native()->pending_focus = nullptr;
+  if (focus == nullptr) focus = MarkedButton(this, false);
+  if (focus != nullptr) focus->SetFocus();
 }
 
 void TForm::Close() {

@@ -6,7 +6,10 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+// After windows.h:
+#include <shtypes.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,6 +55,12 @@ struct TControl::Native {
   int min_client_width = 0;
   int min_client_height = 0;
   bool modal_running = false;
+  // Forms: the control given the focus while the form was hidden, focused
+  // when it is shown.
+  TWinControl* pending_focus = nullptr;
+  // Buttons: the form's default button (Enter), its cancel button (Escape).
+  bool default_button = false;
+  bool cancel_button = false;
   // The dots per inch the form and its controls are drawn at: the design's
   // pixels are those of 96 (win32::Scaled).
   int dpi = 96;
@@ -113,6 +122,18 @@ namespace win32 {
 std::wstring Wide(std::string_view utf8);
 std::string Utf8(const wchar_t* text, std::size_t length);
 std::string Utf8(const std::wstring& text);
+
+// The file system path of the folder the shell's `item` names, whole at any
+// length: as the shell gives it where that names the item itself, else
+// built from the nearest folder above that it does give whole and the names
+// of the elements below. Nothing when neither names an existing folder (an
+// item outside the file system): never the path of another folder.
+std::optional<std::wstring> FolderPathOf(PCIDLIST_ABSOLUTE item);
+
+// The part of `path` Explorer can show (shorter than MAX_PATH): `path`
+// itself when it is short enough, else its deepest folder that is, and the
+// rest of the path below it. Empty when no folder of it is short enough.
+std::pair<std::wstring, std::wstring> ShowablePart(const std::wstring& path);
 
 // Sizes and places. The window logic and Bounds() speak in the design's
 // pixels, those of 96 dots per inch; the windows are drawn in as many more
@@ -195,6 +216,9 @@ void SetFileListCountIntervalMs(unsigned ms);
 // its font, beside its scroll bar when it shows one, and never narrower than
 // SetBounds made it; moves what follows it.
 void FitListBox(TControl* list, int added = -1);
+// A push button widened to its caption in the font it is drawn in (never
+// narrower than placed); what follows it is pushed.
+void FitButton(TControl* button);
 
 // Places the children of `container` that have anchors for its new size.
 void ApplyAnchors(TWinControl* container);

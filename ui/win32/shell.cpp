@@ -3,10 +3,12 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "core/platform.h"
+#include "ui/vcl/dialogs.h"
 #include "ui/win32/native.h"
 
 namespace zorvel::vcl {
@@ -96,21 +98,46 @@ void TPopupMenu::Popup(TWinControl* control, int x, int y) {
 
 namespace {
 
+// Asks Explorer to open the folder holding `item` with `item` selected.
+HRESULT SelectInExplorer(const std::wstring& item) {
+  PIDLIST_ABSOLUTE parsed = nullptr;
+  HRESULT result = ::SHParseDisplayName(item.c_str(), nullptr, &parsed, 0, nullptr);
+  if (SUCCEEDED(result)) {
+    result = ::SHOpenFolderAndSelectItems(parsed, 0, nullptr, 0);
+    ::CoTaskMemFree(parsed);
+  }
+  return result;
+}
+
 class Win32FileManager : public FileManager {
  public:
   ShellResult ShowInFolder(std::string_view path) override {
     const std::wstring wide = win32::Wide(path);
-    const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    // Both take a long path where the shell does; where it does not, the
-    // parse fails and says why.
-    PIDLIST_ABSOLUTE item = nullptr;
-    HRESULT result = ::SHParseDisplayName(wide.c_str(), nullptr, &item, 0, nullptr);
-    if (SUCCEEDED(result)) {
-      result = ::SHOpenFolderAndSelectItems(item, 0, nullptr, 0);
-      ::CoTaskMemFree(item);
+    const std::pair<std::wstring, std::wstring> parts = win32::ShowablePart(wide);
+    if (parts.first.empty()) {
+      return {false,
+              "パスの先頭から MAX_PATH（260 文字）以内にエクスプローラーで表示できるフォルダが"
+              "ないため、エクスプローラーで開けません。"};
     }
+    const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const HRESULT result = SelectInExplorer(parts.first);
     if (SUCCEEDED(com)) ::CoUninitialize();
-    if (SUCCEEDED(result)) return {};
+    if (SUCCEEDED(result)) {
+      if (!parts.second.empty()) {
+        // Explorer shows no path of MAX_PATH characters or more: the deepest
+        // part of the path it shows is open, and the user is told the rest.
+        MessageRequest request;
+        request.caption = "Zorvel";
+        request.icon = BoxIcon::kInformation;
+        request.text =
+            "このファイルのパスは長すぎるため、エクスプローラーで表示できません"
+            "（MAX_PATH、260 文字まで）。表示できる最も深い場所を選択して開きました。\n\n"
+            "開いた場所:\n" +
+            win32::Utf8(parts.first) + "\n\nその下の残りのパス:\n" + win32::Utf8(parts.second);
+        CurrentDialogs().ShowMessage(request);
+      }
+      return {};
+    }
     std::string reason = SystemErrorText(static_cast<long>(result));
     if (reason.empty()) {
       char code[32];
@@ -122,6 +149,24 @@ class Win32FileManager : public FileManager {
 };
 
 }  // namespace
+
+namespace win32 {
+
+std::pair<std::wstring, std::wstring> ShowablePart(const std::wstring& path) {
+  if (path.size() < MAX_PATH) return {path, {}};
+  // The longest part ending at a separator, the separator left out.
+  std::size_t cut = path.find_last_of(L'\\', MAX_PATH - 1);
+  while (cut != std::wstring::npos && cut > 0 && path[cut - 1] == L'\\') --cut;
+  // A drive's root keeps its separator; a share's root (\\server\share)
+  // is the least Explorer is given.
+  if (cut == std::wstring::npos || cut < 3) return {};
+  const std::wstring shown = path.substr(0, cut);
+  if (shown.starts_with(L"\\\\") && std::count(shown.begin() + 2, shown.end(), L'\\') < 2)
+    return {};
+  return {shown, path.substr(cut + 1)};
+}
+
+}  // namespace win32
 
 FileManager& NativeFileManager() {
   static Win32FileManager manager;
