@@ -214,7 +214,7 @@ TEST_F(ListMenuTest, NamesThatAreNotValidTextAreSavedAsTheirOwnBytesNeverAsOneRo
   ASSERT_EQ(Form1->ListBox1->Count(), 2);
   const std::string target = out.Join("list.csv");
   dialogs.AnswerFilesToSave({vcl::FileNameText(target)});
-  Choose("一覧を保存...");
+  Choose("一覧を保存(&S)...");
   std::string expected = kHeader;
   for (const std::string& row : Listed())
     expected += CsvLine(row, row == root.Join("\xFF.txt") ? 1 : 2, kTime);
