@@ -437,7 +437,7 @@ TEST_F(ConsoleRunTest, ListLinesToAFileAreInTheEncodingAsked) {
                                "(932) lacks, so it cannot be written; give --encoding utf-8, "
                                "utf-8-bom or utf-16\n");
   EXPECT_EQ(run({"--list", "-r", "--encoding", "utf-8", dir.path()}), kExitDone);
-  EXPECT_EQ(shift_jis.out, name + "\n" + accented + "\n");
+  EXPECT_EQ(shift_jis.out, accented + "\n" + name + "\n");  // in the list's order
   EXPECT_EQ(run({"--list", "-r", "--csv", dir.path()}), kExitDone);
   EXPECT_NE(shift_jis.out.find("\r\n" + accented + ","), std::string::npos);
   EXPECT_EQ(run({"--list", dir.path()}), kExitDone);

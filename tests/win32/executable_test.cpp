@@ -7,6 +7,7 @@
 
 #include <cwchar>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -190,14 +191,17 @@ class ExecutableCommandLineTest : public ::testing::Test {
     ::CloseHandle(err_write);
     ::CloseHandle(null);
     if (started) {
-      // The error stream is small: read after the output, which may be large.
-      for (const auto& [pipe, text] :
-           {std::pair{out_read, &outcome.out}, std::pair{err_read, &outcome.err}}) {
+      // Both read at once: either may be larger than a pipe holds (the
+      // usage on the error stream is).
+      const auto read_all = [](HANDLE pipe, std::string* text) {
         char buffer[65536];
         DWORD n = 0;
         while (::ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) && n > 0)
           text->append(buffer, n);
-      }
+      };
+      std::thread error_reader(read_all, err_read, &outcome.err);
+      read_all(out_read, &outcome.out);
+      error_reader.join();
       ::WaitForSingleObject(process.hProcess, 60000);
       ::GetExitCodeProcess(process.hProcess, &outcome.status);
       ::CloseHandle(process.hProcess);
@@ -266,7 +270,8 @@ TEST_F(ExecutableCommandLineTest, ListToAPipeIsInTheConsolesCodePageOrInTheUtfFo
   EXPECT_NE(refused.err.find("932"), std::string::npos);
   EXPECT_NE(refused.err.find("--encoding utf-8"), std::string::npos);
 
-  const std::wstring all = japanese + L"\n" + accented + L"\n" + emoji + L"\n";
+  // In the list's order: "more" before "日本語.txt".
+  const std::wstring all = accented + L"\n" + emoji + L"\n" + japanese + L"\n";
   const Outcome utf8 = Run({L"--list", L"-r", L"--encoding", L"utf-8-bom", root_});
   EXPECT_EQ(utf8.status, 0u) << utf8.err;
   EXPECT_EQ(utf8.out, "\xEF\xBB\xBF" + Utf8(all));
