@@ -30,17 +30,19 @@ enum class CommandLineAction {
 struct UsageProblem {
   enum class Kind {
     kNone,
-    kUnknownOption,  // an option no mode has
-    kMissingValue,   // an option that takes a value came last
-    kOptionAsValue,  // ... or was followed by another option (`next`)
-    kBadNumber,      // --min-length's value is not a whole number >= 0
-    kBadUnit,        // --unit's value is neither "bytes" nor "chars"
-    kNoFolder,       // a mode without its folder
-    kTwoFolders,     // a second folder
-    kTwoModes,       // two modes
-    kNoMode,         // an option of a mode, but no mode
-    kNotForMode,     // an option the mode does not take
-    kTwoFormats,     // both -0 and --csv
+    kUnknownOption,       // an option no mode has
+    kMissingValue,        // an option that takes a value came last
+    kOptionAsValue,       // ... or was followed by another option (`next`)
+    kBadNumber,           // --min-length's value is not a whole number >= 0
+    kBadUnit,             // --unit's value is neither "bytes" nor "chars"
+    kNoFolder,            // a mode without its folder
+    kTwoFolders,          // a second folder
+    kTwoModes,            // two modes
+    kNoMode,              // an option of a mode, but no mode
+    kNotForMode,          // an option the mode does not take
+    kTwoFormats,          // both -0 and --csv
+    kBadEncoding,         // --encoding's value is none of its names
+    kEncodingWithFormat,  // --encoding with -0 or --csv (exact forms)
     // --settings FILE names no file, one that cannot be read, or one that
     // is no settings file (a folder, a device, a file beyond the size a
     // settings file has).
@@ -68,6 +70,18 @@ struct CommandLine {
 
   enum class Format { kLines, kNulSeparated, kCsv };
   Format format = Format::kLines;  // -0 / --csv (--list only)
+
+  // --encoding (--list's lines to a file or a pipe; not with -0 or --csv):
+  // how the paths are written there. Not given: kConsole.
+  enum class Encoding {
+    // On Windows the console's code page, a path that has no form in it
+    // refused; elsewhere the file system's bytes as they are.
+    kConsole,
+    kUtf8,     // UTF-8 without a byte order mark
+    kUtf8Bom,  // UTF-8 after a byte order mark
+    kUtf16,    // UTF-16 little-endian after a byte order mark
+  };
+  std::optional<Encoding> encoding;
 
   // The rules; an entry passes when it passes each rule given.
   std::optional<std::size_t> min_length;  // --min-length N
@@ -109,8 +123,9 @@ std::vector<std::string> ParseExtensionOption(std::string_view list);
 // The problem as one line without its end, in Japanese or in English.
 std::string UsageProblemText(const UsageProblem& problem, bool japanese);
 
-// The usage text and the version line, each ending in a line feed.
-std::string UsageText();
+// The usage text, in Japanese or in English, and the version line, each
+// ending in a line feed.
+std::string UsageText(bool japanese);
 std::string VersionLine();
 
 }  // namespace zorvel

@@ -16,6 +16,7 @@
 #include "core/path_syntax.h"
 #include "core/profile.h"
 #include "core/selection.h"
+#include "core/text.h"
 #include "core/walk.h"
 
 namespace zorvel {
@@ -353,6 +354,69 @@ void Search(const CommandLine& line, const std::string& folder, CollectingSink* 
   sink->found.Sort();
 }
 
+// `path` and its line feed in `encoding` (`code_page` for kConsole),
+// appended to `*out`; false when the path has no exact form in it.
+bool AppendEncodedLine(std::string_view path, CommandLine::Encoding encoding, unsigned code_page,
+                       std::string* encoded, std::string* out) {
+  using Encoding = CommandLine::Encoding;
+  if (encoding == Encoding::kConsole) {
+    if (!EncodeInCodePage(path, code_page, encoded)) return false;
+    out->append(*encoded).push_back('\n');
+    return true;
+  }
+  const std::optional<std::u16string> wide = Utf8ToUtf16(path);
+  if (!wide) return false;
+  if (encoding != Encoding::kUtf16) {
+    out->append(path).push_back('\n');
+    return true;
+  }
+  for (const char16_t unit : *wide) {
+    out->push_back(static_cast<char>(unit & 0xFF));
+    out->push_back(static_cast<char>(unit >> 8));
+  }
+  out->append("\n\0", 2);
+  return true;
+}
+
+// --list's lines to a file or a pipe in the form `line` asks for. When a
+// path has none in it, each such path is reported and nothing is listed:
+// no path is ever written altered.
+bool WriteEncodedLines(const CommandLine& line, const FoundPaths& found, unsigned code_page,
+                       OutputBuffer& out, Streams& streams, const Texts& t) {
+  using Encoding = CommandLine::Encoding;
+  const Encoding encoding = line.encoding.value_or(Encoding::kConsole);
+  std::string text;
+  if (encoding == Encoding::kUtf8Bom) text = "\xEF\xBB\xBF";
+  if (encoding == Encoding::kUtf16) text = "\xFF\xFE";
+  std::string encoded;
+  bool refused = false;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (AppendEncodedLine(found[i], encoding, code_page, &encoded, &text)) continue;
+    refused = true;
+    std::string report = "zorvel: " + streams.Shown(StandardStream::kError, found[i]) + ": ";
+    if (encoding == Encoding::kConsole) {
+      const std::string page = std::to_string(code_page);
+      report += t.japanese ? "このパスはコンソールのコード ページ (" + page +
+                                 ") にない文字を含むため書けません。--encoding utf-8、utf-8-bom "
+                                 "か utf-16 を指定してください\n"
+                           : "this path holds a character that the console's code page (" + page +
+                                 ") lacks, so it cannot be written; give --encoding utf-8, "
+                                 "utf-8-bom or utf-16\n";
+    } else {
+      report += t.Pick(
+          "この名前は UTF-8 ではないため、この --encoding では書けません。--encoding "
+          "を指定しなければバイトのまま書きます\n",
+          "this name is not UTF-8, so it cannot be written in this --encoding; without "
+          "--encoding its bytes are written as they are\n");
+    }
+    if (!streams.Write(StandardStream::kError, report)) return false;
+  }
+  if (refused) return false;
+  out.text() = std::move(text);
+  out.Flush();
+  return true;
+}
+
 void WriteStopped(Streams& streams, const Texts& t) {
   streams.Write(StandardStream::kError, t.Pick("中断しました。\n", "Stopped before the end.\n"));
 }
@@ -369,6 +433,13 @@ int ListMode(const CommandLine& line, Console& console, Streams& streams,
   if (streams.lost()) return kExitFailed;
 
   OutputBuffer out(streams);
+  // Lines to a file or a pipe are in the console's code page by default.
+  const unsigned code_page = line.format == CommandLine::Format::kLines &&
+                                     line.encoding.value_or(CommandLine::Encoding::kConsole) ==
+                                         CommandLine::Encoding::kConsole
+                                 ? console.OutputCodePage()
+                                 : 0;
+  bool refused = false;
   if (line.format == CommandLine::Format::kCsv) {
     out.text() += CsvFileStart();
     for (std::size_t i = 0; i < sink.found.size(); ++i) {
@@ -381,6 +452,9 @@ int ListMode(const CommandLine& line, Console& console, Streams& streams,
       out.FlushIfFull();
       if (out.lost()) break;
     }
+  } else if (line.format == CommandLine::Format::kLines && !out.terminal() &&
+             (line.encoding || code_page != 0)) {
+    if (!WriteEncodedLines(line, sink.found, code_page, out, streams, t)) refused = true;
   } else {
     // -0 is an exact form wherever it goes; lines are made visible on a
     // terminal.
@@ -388,7 +462,7 @@ int ListMode(const CommandLine& line, Console& console, Streams& streams,
   }
   out.Flush();
   if (sink.stopped) WriteStopped(streams, t);
-  return sink.stopped || sink.folder_errors > 0 ? kExitFailed : kExitDone;
+  return sink.stopped || refused || sink.folder_errors > 0 ? kExitFailed : kExitDone;
 }
 
 // The deletion's prompt: every file was confirmed by the one answer; each
@@ -628,14 +702,14 @@ int BadUsage(const UsageProblem& problem, Streams& streams, const RunContext& co
   streams.Write(StandardStream::kError, std::string("zorvel: ")
                                             .append(UsageProblemText(problem, context.japanese))
                                             .append("\n\n")
-                                            .append(UsageText()));
+                                            .append(UsageText(context.japanese)));
   return kExitBadUsage;
 }
 
 int Run(const CommandLine& line, Console& console, Streams& streams, const RunContext& context) {
   switch (line.action) {
     case CommandLineAction::kHelp:
-      streams.Write(StandardStream::kOutput, UsageText());
+      streams.Write(StandardStream::kOutput, UsageText(context.japanese));
       return kExitDone;
     case CommandLineAction::kVersion:
       streams.Write(StandardStream::kOutput, VersionLine());

@@ -27,6 +27,9 @@ class Console {
   virtual SysResult Write(StandardStream stream, std::string_view text) = 0;
   // Whether the stream is a terminal, where a control character written acts.
   virtual bool IsTerminal(StandardStream stream) = 0;
+  // The code page --list's lines are written in to a file or a pipe by
+  // default (RedirectedOutputCodePage): 0 for the bytes as they are.
+  virtual unsigned OutputCodePage() { return 0; }
   // Closes the standard output at the end of the run.
   virtual SysResult CloseOutput() { return SysResult::Ok(); }
   // Whether a question can be answered (the standard input is a terminal).
@@ -45,6 +48,7 @@ class SystemConsole : public Console {
     return WriteStandard(stream, text);
   }
   bool IsTerminal(StandardStream stream) override { return StandardStreamIsTerminal(stream); }
+  unsigned OutputCodePage() override { return RedirectedOutputCodePage(); }
   SysResult CloseOutput() override { return CloseStandardOutput(); }
   bool CanAsk() override { return StandardInputIsTerminal(); }
   bool ReadAnswer(std::string* line) override { return ReadStandardLine(line); }

@@ -407,6 +407,19 @@ void OpenStandardStreams();
 // gone (on Windows too), ENOSPC for a full disk or /dev/full.
 SysResult WriteStandard(StandardStream stream, std::string_view text);
 
+// The code page in which --list writes its lines to a standard output
+// redirected to a file or a pipe by default: on Windows the console's output
+// code page (what cmd's type, for /f and findstr read), or the OEM code page,
+// a new console's, when the program has no console; 0 elsewhere, where the
+// file system's bytes are written as they are.
+unsigned RedirectedOutputCodePage();
+
+// `text` (UTF-8) in code page `code_page`, put in `*out`; false when it is
+// not UTF-8 or a character of it has no exact form there: none is ever
+// replaced by a look-alike or a default character. Code page 0 is the bytes
+// as they are; elsewhere than on Windows every other code page fails.
+bool EncodeInCodePage(std::string_view text, unsigned code_page, std::string* out);
+
 // Closes the standard output at the end of a run, so that an error the
 // system reports only then (a file on a network share) is seen. A console is
 // not closed.

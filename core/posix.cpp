@@ -873,6 +873,14 @@ bool ReadStandardLine(std::string* line) {
   }
 }
 
+unsigned RedirectedOutputCodePage() { return 0; }
+
+bool EncodeInCodePage(std::string_view text, unsigned code_page, std::string* out) {
+  if (code_page != 0) return false;
+  out->assign(text);
+  return true;
+}
+
 bool UserLanguageIsJapanese() {
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* value = std::getenv(name);

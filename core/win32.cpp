@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -1252,6 +1253,56 @@ SysResult WriteStandard(StandardStream stream, std::string_view text) {
     text.remove_prefix(written);
   }
   return SysResult::Ok();
+}
+
+unsigned RedirectedOutputCodePage() {
+  const UINT console = ::GetConsoleOutputCP();
+  return console != 0 ? console : ::GetOEMCP();
+}
+
+bool EncodeInCodePage(std::string_view text, unsigned code_page, std::string* out) {
+  out->clear();
+  if (code_page == 0) {
+    out->assign(text);
+    return true;
+  }
+  if (text.empty()) return true;
+  if (text.size() > static_cast<std::size_t>(INT_MAX / 4)) return false;
+  const int bytes = static_cast<int>(text.size());
+  const int units =
+      ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), bytes, nullptr, 0);
+  if (units <= 0) return false;
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), bytes, wide.data(), units);
+  if (code_page == CP_UTF8) {
+    out->assign(text);
+    return true;
+  }
+  // No best fit ("é" as "e"), and a character without a form counted; a
+  // code page that takes neither is checked by the way back alone.
+  BOOL used_default = FALSE;
+  DWORD flags = WC_NO_BEST_FIT_CHARS;
+  BOOL* used = &used_default;
+  int size = ::WideCharToMultiByte(code_page, flags, wide.data(), units, nullptr, 0, nullptr, used);
+  if (size <= 0 &&
+      (::GetLastError() == ERROR_INVALID_FLAGS || ::GetLastError() == ERROR_INVALID_PARAMETER)) {
+    flags = 0;
+    used = nullptr;
+    size = ::WideCharToMultiByte(code_page, flags, wide.data(), units, nullptr, 0, nullptr, used);
+  }
+  if (size <= 0 || used_default) return false;
+  out->resize(static_cast<std::size_t>(size));
+  if (::WideCharToMultiByte(code_page, flags, wide.data(), units, out->data(), size, nullptr,
+                            used) != size ||
+      used_default) {
+    return false;
+  }
+  // The way back gives the text exactly, or the code page lacks some of it.
+  const int back = ::MultiByteToWideChar(code_page, 0, out->data(), size, nullptr, 0);
+  if (back != units) return false;
+  std::wstring round(static_cast<std::size_t>(back), L'\0');
+  ::MultiByteToWideChar(code_page, 0, out->data(), size, round.data(), back);
+  return round == wide;
 }
 
 SysResult CloseStandardOutput() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zorvel {
@@ -36,7 +37,30 @@ TEST(CommandLine, HelpAndVersionAnswerWhateverElseIsGivenAndTheFirstWins) {
   for (const auto& c : cases)
     EXPECT_EQ(Parse(c.arguments).action, c.expected) << Joined(c.arguments);
   EXPECT_EQ(VersionLine(), "Zorvel " ZORVEL_VERSION "\n");
-  EXPECT_EQ(UsageText().substr(0, 29), "Usage: zorvel [FOLDER]\n      ");
+}
+
+// The usage in the messages' language; either says that the window started
+// with a folder searches nothing until asked.
+TEST(CommandLine, TheUsageIsInTheLanguageAskedAndSaysWhatAFolderAloneDoes) {
+  const std::string english = UsageText(false);
+  const std::string japanese = UsageText(true);
+  EXPECT_EQ(english.substr(0, 29), "Usage: zorvel [FOLDER]\n      ");
+  EXPECT_EQ(japanese.rfind("使い方: zorvel [フォルダ]\n", 0), 0u);
+  EXPECT_EQ(english.find("searching FOLDER"), std::string::npos);
+  EXPECT_NE(english.find("FOLDER is put in 検索フォルダ and\nnothing is searched until "
+                         "ファイル検索 is pressed"),
+            std::string::npos);
+  EXPECT_NE(japanese.find("ファイル検索を押すまでは何も検索しません"), std::string::npos);
+  // Every option is in both.
+  for (const char* option :
+       {"--list", "--delete", "--subfolders", "--one-file-system", "--min-length", "--unit",
+        "--ext", "--images", "--music", "--videos", "--settings", "--null", "--csv",
+        "--encoding console|utf-8|utf-8-bom|utf-16", "--yes", "--remove-empty-folders",
+        "--no-preserve-root", "--help", "--version"}) {
+    EXPECT_NE(english.find(option), std::string::npos) << option;
+    EXPECT_NE(japanese.find(option), std::string::npos) << option;
+  }
+  EXPECT_EQ(japanese.back(), '\n');
 }
 
 TEST(CommandLine, WithoutAModeTheFirstPlainArgumentIsTheWindowsStartFolder) {
@@ -77,6 +101,7 @@ TEST(CommandLine, ReadsEveryOptionOfTheModes) {
   const CommandLine nul = Parse({"/data", "--list", "-0", "--min-length=0"});
   EXPECT_EQ(nul.action, CommandLineAction::kList);
   EXPECT_EQ(nul.format, CommandLine::Format::kNulSeparated);
+  EXPECT_FALSE(nul.encoding.has_value());
   EXPECT_EQ(nul.min_length, 0u);
   EXPECT_EQ(nul.unit, LengthUnit::kBytes);
   EXPECT_FALSE(nul.subfolders);
@@ -95,6 +120,13 @@ TEST(CommandLine, ReadsEveryOptionOfTheModes) {
   EXPECT_TRUE(Parse({"--list", "--one-file-system", "/"}).one_file_system);
   EXPECT_EQ(Parse({"--list", "--no-preserve-root", "/"}).problem.kind,
             UsageProblem::Kind::kNotForMode);
+
+  using Encoding = CommandLine::Encoding;
+  for (const auto& [name, encoding] :
+       {std::pair{"console", Encoding::kConsole}, std::pair{"utf-8", Encoding::kUtf8},
+        std::pair{"utf-8-bom", Encoding::kUtf8Bom}, std::pair{"utf-16", Encoding::kUtf16}}) {
+    EXPECT_EQ(Parse({"--list", "--encoding", name, "/a"}).encoding, encoding) << name;
+  }
 
   // A value that begins with "-" is given after "=", or as "./-name".
   EXPECT_EQ(Parse({"--list", "--settings=-odd.ini", "/a"}).settings_file, "-odd.ini");
@@ -132,6 +164,12 @@ TEST(CommandLine, BadUsageNamesTheProblemAndTheArgument) {
       {{"--list", "--yes", "/a"}, Kind::kNotForMode, "--yes"},
       {{"--delete", "--csv", "/a"}, Kind::kNotForMode, "--csv"},
       {{"--list", "-0", "--csv", "/a"}, Kind::kTwoFormats, "--csv"},
+      {{"--list", "--encoding", "UTF8", "/a"}, Kind::kBadEncoding, "UTF8"},
+      {{"--list", "--encoding=", "/a"}, Kind::kBadEncoding, ""},
+      {{"--delete", "--encoding", "utf-8", "/a"}, Kind::kNotForMode, "--encoding"},
+      // -0 and --csv have one form each.
+      {{"--list", "--encoding=utf-16", "--csv", "/a"}, Kind::kEncodingWithFormat, "--csv"},
+      {{"--list", "-0", "--encoding", "console", "/a"}, Kind::kEncodingWithFormat, "-0"},
       {{"--list", "-r=1", "/a"}, Kind::kUnknownOption, "-r=1"},
       {{"--list", "--subfolders=yes", "/a"}, Kind::kUnknownOption, "--subfolders=yes"},
   };

@@ -113,6 +113,29 @@ TEST(ConsoleRunPosix, FoldersWhoseNamesDifferOnlyInCaseAreListedInTheListsOrder)
   }
 }
 
+// Paths are bytes here: by default they are written as they are; a UTF
+// form asked for refuses a name that is not UTF-8 rather than alter it.
+TEST(ConsoleRunPosix, ANameThatIsNotUtf8IsWrittenAsItIsOrRefusedByAUtfEncoding) {
+  TempDir dir;
+  const std::string latin1 = dir.Join("caf\xE9");
+  WriteFile(latin1);
+  Recording exact;
+  EXPECT_EQ(RunArguments({"--list", dir.path().c_str()}, exact), kExitDone);
+  EXPECT_EQ(exact.out, latin1 + "\n");
+  for (const char* encoding : {"utf-8", "utf-8-bom", "utf-16"}) {
+    Recording console;
+    EXPECT_EQ(RunArguments({"--list", "--encoding", encoding, dir.path().c_str()}, console),
+              kExitFailed)
+        << encoding;
+    EXPECT_EQ(console.out, "") << encoding;
+    EXPECT_EQ(console.err, "zorvel: " + latin1 +
+                               ": this name is not UTF-8, so it cannot be written in this "
+                               "--encoding; without --encoding its bytes are written as they "
+                               "are\n")
+        << encoding;
+  }
+}
+
 TEST(ConsoleRunPosix, ANameCannotHideTheListThatDeleteAsksAbout) {
   // Erases the six lines above it, and returns to the line's start.
   TempDir dir;

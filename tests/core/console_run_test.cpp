@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "core/list_csv.h"
 #include "core/path_length.h"
 #include "core/path_syntax.h"
+#include "core/text.h"
 #include "tests/support/fixture_tree.h"
 
 namespace zorvel {
@@ -347,13 +349,102 @@ TEST_F(ConsoleRunTest, AFolderThatCannotBeListedIsReportedWithItsPath) {
 TEST_F(ConsoleRunTest, BadUsageWritesTheProblemAndTheUsageOnStandardError) {
   EXPECT_EQ(Run({"--list", "--unit", "words", dir.path()}), kExitBadUsage);
   EXPECT_EQ(console.out, "");
-  EXPECT_EQ(console.err,
-            std::string("zorvel: --unit takes bytes or chars, not: words\n\n").append(UsageText()));
+  EXPECT_EQ(
+      console.err,
+      std::string("zorvel: --unit takes bytes or chars, not: words\n\n").append(UsageText(false)));
 
   console = RecordingConsole();
   EXPECT_EQ(Run({"--help"}), kExitDone);
-  EXPECT_EQ(console.out, UsageText());
+  EXPECT_EQ(console.out, UsageText(false));
   EXPECT_EQ(console.err, "");
+
+  // In Japanese under a Japanese locale.
+  console = RecordingConsole();
+  context.japanese = true;
+  EXPECT_EQ(Run({"--help"}), kExitDone);
+  EXPECT_EQ(console.out, UsageText(true));
+  console = RecordingConsole();
+  EXPECT_EQ(Run({"--list", "--unit", "words", dir.path()}), kExitBadUsage);
+  EXPECT_EQ(
+      console.err,
+      std::string("zorvel: --unit の値は bytes か chars です: words\n\n").append(UsageText(true)));
+}
+
+// A console whose redirected output takes a code page.
+class CodePageConsole : public RecordingConsole {
+ public:
+  unsigned code_page = 0;
+  unsigned OutputCodePage() override { return code_page; }
+};
+
+// --list's lines to a file or a pipe: by default in the console's code page
+// (the bytes as they are where it is 0), or in the UTF form asked for; -0,
+// --csv and a terminal are untouched by the code page.
+TEST_F(ConsoleRunTest, ListLinesToAFileAreInTheEncodingAsked) {
+  const std::string name = dir.Join("\xE6\x97\xA5\xE6\x9C\xAC.txt");  // 日本.txt
+  WriteFile(name);
+  const std::optional<std::u16string> wide = Utf8ToUtf16(name + "\n");
+  ASSERT_TRUE(wide.has_value());
+  std::string utf16 = "\xFF\xFE";
+  for (const char16_t unit : *wide) {
+    utf16.push_back(static_cast<char>(unit & 0xFF));
+    utf16.push_back(static_cast<char>(unit >> 8));
+  }
+  static const struct {
+    const char* encoding;  // none: not given
+    const char* start;
+    bool utf16;
+  } cases[] = {
+      {nullptr, "", false}, {"console", "", false},
+      {"utf-8", "", false}, {"utf-8-bom", "\xEF\xBB\xBF", false},
+      {"utf-16", "", true},
+  };
+  for (const auto& c : cases) {
+    console = RecordingConsole();
+    std::vector<std::string> arguments = {"--list", dir.path()};
+    if (c.encoding != nullptr) arguments.insert(arguments.begin() + 1, {"--encoding", c.encoding});
+    EXPECT_EQ(Run(arguments), kExitDone) << console.err;
+    EXPECT_EQ(console.out, c.utf16 ? utf16 : c.start + name + "\n")
+        << (c.encoding ? c.encoding : "default");
+    EXPECT_EQ(console.err, "");
+  }
+  // On a terminal the text is shown as it is, whatever was asked.
+  console = RecordingConsole();
+  console.out_terminal = true;
+  EXPECT_EQ(Run({"--list", "--encoding", "utf-16", dir.path()}), kExitDone);
+  EXPECT_EQ(console.out, name + "\n");
+
+#ifdef _WIN32
+  // Code page 932 has 日本 but not "é": a list with such a path is refused
+  // whole, naming it and the option to use; -0 and --csv stay exact.
+  const std::string accented = dir.Join("more/caf\xC3\xA9.txt");
+  WriteFile(accented);
+  CodePageConsole shift_jis;
+  shift_jis.code_page = 932;
+  auto run = [&](std::vector<std::string> arguments) {
+    shift_jis.out.clear();
+    shift_jis.err.clear();
+    arguments.insert(arguments.begin(), "zorvel");
+    std::vector<const char*> argv;
+    for (const std::string& a : arguments) argv.push_back(a.c_str());
+    return RunCommandLine(ParseCommandLine(static_cast<int>(argv.size()), argv.data()), shift_jis,
+                          context);
+  };
+  EXPECT_EQ(run({"--list", "-r", dir.path()}), kExitFailed);
+  EXPECT_EQ(shift_jis.out, "");
+  EXPECT_EQ(shift_jis.err, "zorvel: " + accented +
+                               ": this path holds a character that the console's code page "
+                               "(932) lacks, so it cannot be written; give --encoding utf-8, "
+                               "utf-8-bom or utf-16\n");
+  EXPECT_EQ(run({"--list", "-r", "--encoding", "utf-8", dir.path()}), kExitDone);
+  EXPECT_EQ(shift_jis.out, accented + "\n" + name + "\n");  // in the list's order
+  EXPECT_EQ(run({"--list", "-r", "--csv", dir.path()}), kExitDone);
+  EXPECT_NE(shift_jis.out.find("\r\n" + accented + ","), std::string::npos);
+  EXPECT_EQ(run({"--list", dir.path()}), kExitDone);
+  EXPECT_EQ(shift_jis.out, dir.path() + "\\\x93\xFA\x96\x7B.txt\n");
+  EXPECT_EQ(run({"--list", "-0", dir.path()}), kExitDone);
+  EXPECT_EQ(shift_jis.out, name + '\0');
+#endif
 }
 
 TEST(TerminalText, ControlCharactersAreMadeVisibleAndTheRestStays) {
@@ -515,7 +606,7 @@ TEST_F(ConsoleRunTest, ASettingsFileThatCannotBeReadIsAUsageErrorAndNothingRuns)
       arguments.push_back(dir.path());
       EXPECT_EQ(Run(arguments), kExitBadUsage) << mode;
       EXPECT_EQ(console.out, "") << mode;
-      EXPECT_EQ(console.err, c.problem + dir.Join(c.name) + "\n\n" + UsageText()) << mode;
+      EXPECT_EQ(console.err, c.problem + dir.Join(c.name) + "\n\n" + UsageText(false)) << mode;
     }
   }
   EXPECT_TRUE(Exists(dir.Join("f.jpg")));

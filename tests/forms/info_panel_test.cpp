@@ -141,7 +141,9 @@ TEST_F(InfoPanelTest, AFileGoneSinceTheSearchIsReportedThenTheLabelsClear) {
   Texts labels_while_reported;
   dialogs.OnShow([&](const vcl::MessageRequest&) { labels_while_reported = Labels(); });
   SelectOnly(1);
-  EXPECT_EQ(dialogs.Texts(), Texts{SystemErrorText(NativeErrorOf(ENOENT))});
+  // The report names the file, as the search's and the deletion's do.
+  EXPECT_EQ(dialogs.Texts(), Texts{SystemErrorReport(NativeErrorOf(ENOENT), dir.Join("b"))});
+  EXPECT_NE(dialogs.Texts()[0].find(dir.Join("b")), std::string::npos);
   EXPECT_EQ(dialogs.shown()[0].caption, "Zorve FD");
   ASSERT_EQ(labels_while_reported.size(), 3u);
   EXPECT_NE(labels_while_reported[2], "－");  // the previous values stand meanwhile

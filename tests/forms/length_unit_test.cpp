@@ -45,6 +45,32 @@ TEST_F(LengthUnitTest, TheSettingIsPlacedBelowTheCheckBoxAndBytesIsTheDefault) {
   EXPECT_EQ(f->ClientHeight(), TForm2::kDesignHeight);
 }
 
+// The threshold's label names the unit in use, from the settings, a click
+// and the reset alike, and stays inside its group.
+TEST_F(LengthUnitTest, TheThresholdsLabelNamesTheUnitInUse) {
+  EXPECT_EQ(Form2->Label1->Caption(), "バイト以上の場合、");
+  Form2->SetPathLengthUnit(LengthUnit::kChars);
+  EXPECT_EQ(Form2->Label1->Caption(), "文字以上の場合、");
+  // The user's click: the toolkit checks the button, then says so.
+  Form2->RadioButton1->SetChecked(true);
+  Form2->RadioButton1->OnClick();
+  EXPECT_EQ(Form2->Label1->Caption(), "バイト以上の場合、");
+  const vcl::TBounds label = Form2->Label1->Bounds();
+  EXPECT_LE(label.left + label.width, Form2->GroupBox3->Bounds().width) << label.width;
+  Form2->RadioButton2->SetChecked(true);
+  Form2->RadioButton2->OnClick();
+  EXPECT_EQ(Form2->Label1->Caption(), "文字以上の場合、");
+  // Reset to bytes by 初期化.
+  dialogs.AnswerQuestions({kIdYes});
+  Form2->Button2Click();
+  EXPECT_EQ(Form2->Label1->Caption(), "バイト以上の場合、");
+  // Read from the settings file at start-up.
+  Stop();
+  WriteFile(SettingsFile(), "[FileOperation]\nLengthUnit=chars\n");
+  Start();
+  EXPECT_EQ(Form2->Label1->Caption(), "文字以上の場合、");
+}
+
 TEST_F(LengthUnitTest, CheckingOneButtonUnchecksTheOther) {
   Form2->SetPathLengthUnit(LengthUnit::kChars);
   EXPECT_FALSE(Form2->RadioButton1->Checked());

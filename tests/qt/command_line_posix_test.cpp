@@ -177,8 +177,8 @@ TEST(ProgramCommandLine, ExitStatusesAndTheUsageOnStandardError) {
   const Outcome bad = RunProgram({"--list", "--min-length", "many", dir.path()});
   EXPECT_EQ(bad.status, 2);
   EXPECT_EQ(bad.out, "");
-  EXPECT_EQ(bad.err,
-            "zorvel: --min-length needs a whole number of 0 or more, not: many\n\n" + UsageText());
+  EXPECT_EQ(bad.err, "zorvel: --min-length needs a whole number of 0 or more, not: many\n\n" +
+                         UsageText(false));
 
   const Outcome japanese = RunProgram({"--delete", "--csv", dir.path()}, "ja_JP.UTF-8");
   EXPECT_EQ(japanese.status, 2);
@@ -191,7 +191,10 @@ TEST(ProgramCommandLine, ExitStatusesAndTheUsageOnStandardError) {
 
   const Outcome help = RunProgram({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out, UsageText());
+  EXPECT_EQ(help.out, UsageText(false));
+  const Outcome japanese_help = RunProgram({"--help"}, "ja_JP.UTF-8");
+  EXPECT_EQ(japanese_help.status, 0);
+  EXPECT_EQ(japanese_help.out, UsageText(true));
 }
 
 TEST(ProgramCommandLine, DeleteWithoutATerminalDeletesNothingAndWithYesDeletes) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -194,9 +195,10 @@ TEST(MessageBoxes, ALongPathWrapsAtItsSeparatorsAndAVeryLongNameAnywhere) {
   const QString long_name = QString(600, u'n');
   WhileUp([&](QMessageBox* box) {
     QString marked = box->text();
-    // A mark after each separator and nowhere else.
-    EXPECT_EQ(marked.count(QChar(0x200B)), path.count(u'/'));
-    EXPECT_EQ(marked.count(QStringLiteral("/\u200B")), path.count(u'/'));
+    // A mark after each separator but the last, before the Japanese name
+    // (which breaks anywhere), and nowhere else.
+    EXPECT_EQ(marked.count(QChar(0x200B)), path.count(u'/') - 1);
+    EXPECT_EQ(marked.count(QStringLiteral("/\u200B")), path.count(u'/') - 1);
     EXPECT_TRUE(box->screen()->availableGeometry().contains(box->frameGeometry()));
     // Wrapped: far taller than one line, far narrower than the path.
     const QFontMetrics metrics(box->font());
@@ -209,6 +211,74 @@ TEST(MessageBoxes, ALongPathWrapsAtItsSeparatorsAndAVeryLongNameAnywhere) {
     EXPECT_EQ(ShownText(box), QStringLiteral("/tmp/") + long_name);
   });
   ProgramMessageBox(QStringLiteral("/tmp/") + long_name, kMbWarning);
+}
+
+// Japanese text breaks between any two characters: it gets no marks, and
+// a long run without a break gets them only where it has none. What the
+// accessibility tree hands a screen reader is the text as written.
+TEST(MessageBoxes, MarksOnlyWhereALineCannotBreakAndTheAccessibleTextIsAsWritten) {
+  const QString sentence = QString::fromUtf8(
+      "拡張子が一覧にないファイルは選択されません。設定画面で一覧に拡張子を追加してから、"
+      "もう一度選択してください。");
+  const QString long_name = QString(300, u'n');
+  const struct {
+    QString text;
+    qsizetype marks;
+  } cases[] = {
+      {sentence.repeated(4), 0},
+      {QString::fromUtf8("/日本語のフォルダ/写真/目的のファイル.txt"), 0},
+      {QString::fromUtf8("フォルダ") + long_name + QString::fromUtf8("の中"), 299},
+      {QStringLiteral("/tmp/sub/") + long_name, 3 + 299},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.left(40).toStdString());
+    bool checked = false;
+    WhileUp([&](QMessageBox* box) {
+      checked = true;
+      EXPECT_EQ(box->text().count(QChar(0x200B)), c.marks);
+      EXPECT_EQ(ShownText(box), c.text);
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+      ASSERT_NE(accessible, nullptr);
+      EXPECT_EQ(accessible->role(), QAccessible::AlertMessage);
+      EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Zorvel"));
+      EXPECT_EQ(accessible->text(QAccessible::Value), c.text);
+      EXPECT_EQ(accessible->text(QAccessible::Description), c.text);
+      auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+      ASSERT_NE(label, nullptr);
+      QAccessibleInterface* label_accessible = QAccessible::queryAccessibleInterface(label);
+      ASSERT_NE(label_accessible, nullptr);
+      EXPECT_EQ(label_accessible->text(QAccessible::Name), c.text);
+    });
+    ProgramMessageBox(c.text, kMbWarning);
+    EXPECT_TRUE(checked);
+  }
+}
+
+// The question has one set of answers whatever the length of its path:
+// the one that stands for Escape is never shown.
+TEST(MessageBoxes, AQuestionHasTheSameButtonsForAShortAndAVeryLongPath) {
+  const auto visible_buttons = [](QMessageBox* box) {
+    QStringList captions;
+    for (QAbstractButton* button : box->buttons()) {
+      // The details button of a text too long for the screen aside.
+      if (button->isVisible() && box->buttonRole(button) != QMessageBox::ActionRole)
+        captions << WithoutAccessKey(button->text());
+    }
+    captions.sort();
+    return captions;
+  };
+  const QString question = QString::fromUtf8("次のファイルを削除します。よろしいですか？\n\n");
+  QStringList short_buttons;
+  QStringList long_buttons;
+  WhileUp([&](QMessageBox* box) { short_buttons = visible_buttons(box); });
+  EXPECT_EQ(ProgramMessageBox(question + LongPath(60), kMbQuestion), kIdCancel);
+  WhileUp([&](QMessageBox* box) {
+    EXPECT_FALSE(box->detailedText().isEmpty());
+    long_buttons = visible_buttons(box);
+  });
+  EXPECT_EQ(ProgramMessageBox(question + LongPath(50000), kMbQuestion), kIdCancel);
+  EXPECT_EQ(short_buttons.size(), 2);
+  EXPECT_EQ(long_buttons, short_buttons);
 }
 
 TEST(MessageBoxes, CtrlCCopiesTheWholeTextNotTheShownOne) {

@@ -39,6 +39,16 @@ TEST_F(SettingsWindowOnQtTest, AFixedDialogInTheWindowsFontWithFramedGroups) {
   EXPECT_TRUE(Widget(Form2->Label2)->alignment() & Qt::AlignTop);
 }
 
+// A click on a unit names it in the threshold's label.
+TEST_F(SettingsWindowOnQtTest, AClickOnAUnitNamesItInTheThresholdsLabel) {
+  Widget(Form2)->show();
+  QTest::mouseClick(Widget(Form2->RadioButton2), Qt::LeftButton);
+  EXPECT_EQ(Form2->Label1->Caption(), "文字以上の場合、");
+  QTest::mouseClick(Widget(Form2->RadioButton1), Qt::LeftButton);
+  EXPECT_EQ(Form2->Label1->Caption(), "バイト以上の場合、");
+  Widget(Form2)->hide();
+}
+
 TEST_F(SettingsWindowOnQtTest, TypingStopsAtTheLimitTextSetByTheProgramStaysWhole) {
   LimitedEdit* threshold = Widget(Form2->Edit1);
   Form2->Edit1->SetText("1000");

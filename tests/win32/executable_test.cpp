@@ -191,18 +191,17 @@ class ExecutableCommandLineTest : public ::testing::Test {
     ::CloseHandle(err_write);
     ::CloseHandle(null);
     if (started) {
-      // Both streams are read at once: either may pass a pipe's buffer (the
-      // usage text does), and a writer blocked on one would never close the
-      // other.
-      auto read_all = [](HANDLE pipe, std::string* text) {
+      // Both read at once: either may be larger than a pipe holds (the
+      // usage on the error stream is).
+      const auto read_all = [](HANDLE pipe, std::string* text) {
         char buffer[65536];
         DWORD n = 0;
         while (::ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) && n > 0)
           text->append(buffer, n);
       };
-      std::thread errors(read_all, err_read, &outcome.err);
+      std::thread error_reader(read_all, err_read, &outcome.err);
       read_all(out_read, &outcome.out);
-      errors.join();
+      error_reader.join();
       ::WaitForSingleObject(process.hProcess, 60000);
       ::GetExitCodeProcess(process.hProcess, &outcome.status);
       ::CloseHandle(process.hProcess);
@@ -228,16 +227,78 @@ TEST_F(ExecutableCommandLineTest, ListsPathsBeyondTwoHundredSixtyCharactersInUtf
   MakeFile(deep);
   ASSERT_GT(deep.size(), 300u);
 
-  const Outcome listed = Run({L"--list", L"-r", root_});
+  const Outcome listed = Run({L"--list", L"-r", L"--encoding", L"utf-8", root_});
   EXPECT_EQ(listed.status, 0u) << listed.err;
   EXPECT_EQ(listed.out,
             Utf8(root_ + L"\\b.txt\n" + deep + L"\n" + root_ + L"\\\u65e5\u672c\u8a9e.txt\n"));
   EXPECT_EQ(listed.err, "");
 
-  const Outcome long_only =
-      Run({L"--list", L"-r", L"--min-length", L"261", L"--unit", L"chars", root_});
+  const Outcome long_only = Run(
+      {L"--list", L"-r", L"--min-length", L"261", L"--unit", L"chars", L"--encoding=utf-8", root_});
   EXPECT_EQ(long_only.status, 0u);
   EXPECT_EQ(long_only.out, Utf8(deep + L"\n"));
+}
+
+// What cmd's type, for /f and findstr read in a code page 932 prompt: by
+// default the list is in the console's code page (the OEM code page for a
+// program without a console); a path that has no form there is refused with
+// the option to use, and UTF-8 and UTF-16 are written when asked for.
+TEST_F(ExecutableCommandLineTest, ListToAPipeIsInTheConsolesCodePageOrInTheUtfFormAsked) {
+  if (::GetOEMCP() != 932) GTEST_SKIP() << "needs code page 932 (a Japanese locale)";
+  const std::wstring japanese = root_ + L"\\\u65e5\u672c\u8a9e.txt";
+  MakeFile(japanese);
+  const std::string root = Utf8(root_);  // ASCII: the same in code page 932
+
+  const Outcome listed = Run({L"--list", root_});
+  EXPECT_EQ(listed.status, 0u) << listed.err;
+  EXPECT_EQ(listed.out, root + "\\\x93\xFA\x96\x7B\x8C\xEA.txt\n");  // 日本語 in 932
+  EXPECT_EQ(listed.err, "");
+
+  // "é" and an emoji are not in code page 932: nothing is listed.
+  std::wstring more = root_ + L"\\more";
+  ASSERT_TRUE(::CreateDirectoryW(Long(more).c_str(), nullptr));
+  const std::wstring accented = more + L"\\caf\u00e9.txt";
+  const std::wstring emoji = more + L"\\\U0001F600.txt";
+  MakeFile(accented);
+  MakeFile(emoji);
+  const Outcome refused = Run({L"--list", L"-r", root_});
+  EXPECT_EQ(refused.status, 1u);
+  EXPECT_EQ(refused.out, "");
+  for (const std::wstring& path : {accented, emoji}) {
+    EXPECT_NE(refused.err.find("zorvel: " + Utf8(path) + ": "), std::string::npos) << refused.err;
+  }
+  EXPECT_NE(refused.err.find("932"), std::string::npos);
+  EXPECT_NE(refused.err.find("--encoding utf-8"), std::string::npos);
+
+  // In the list's order: "more" before "日本語.txt".
+  const std::wstring all = accented + L"\n" + emoji + L"\n" + japanese + L"\n";
+  const Outcome utf8 = Run({L"--list", L"-r", L"--encoding", L"utf-8-bom", root_});
+  EXPECT_EQ(utf8.status, 0u) << utf8.err;
+  EXPECT_EQ(utf8.out, "\xEF\xBB\xBF" + Utf8(all));
+  const Outcome utf16 = Run({L"--list", L"-r", L"--encoding", L"utf-16", root_});
+  EXPECT_EQ(utf16.status, 0u) << utf16.err;
+  const std::wstring with_mark = L"\uFEFF" + all;
+  EXPECT_EQ(utf16.out, std::string(reinterpret_cast<const char*>(with_mark.data()),
+                                   with_mark.size() * sizeof(wchar_t)));
+  // --csv stays UTF-8 with its byte order mark.
+  const Outcome csv = Run({L"--list", L"-r", L"--csv", root_});
+  EXPECT_EQ(csv.status, 0u) << csv.err;
+  EXPECT_NE(csv.out.find("\r\n" + Utf8(emoji) + ","), std::string::npos);
+
+  // --help in the user's language, in the code page too.
+  const bool in_japanese = PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_JAPANESE;
+  const std::string usage = zorvel::UsageText(in_japanese);
+  const int units =
+      ::MultiByteToWideChar(CP_UTF8, 0, usage.data(), static_cast<int>(usage.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, usage.data(), static_cast<int>(usage.size()), wide.data(),
+                        units);
+  const int bytes = ::WideCharToMultiByte(932, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+  std::string expected(static_cast<std::size_t>(bytes), '\0');
+  ::WideCharToMultiByte(932, 0, wide.data(), units, expected.data(), bytes, nullptr, nullptr);
+  const Outcome help = Run({L"--help"});
+  EXPECT_EQ(help.status, 0u);
+  EXPECT_EQ(help.out, expected);
 }
 
 TEST_F(ExecutableCommandLineTest, DeletesOnlyWithYesWhenItsInputIsNoConsole) {
@@ -274,7 +335,9 @@ TEST_F(ExecutableCommandLineTest, BadUsageEndsWithTwoAndTheUsageOnStandardError)
   const Outcome bad = Run({L"--list", L"--unit", L"words", root_});
   EXPECT_EQ(bad.status, 2u);
   EXPECT_EQ(bad.out, "");
-  EXPECT_NE(bad.err.find(zorvel::UsageText()), std::string::npos);
+  // In the user's display language, as --help is.
+  const bool japanese = PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_JAPANESE;
+  EXPECT_NE(bad.err.find(zorvel::UsageText(japanese)), std::string::npos);
   const Outcome missing = Run({L"--list", root_ + L"\\missing"});
   EXPECT_EQ(missing.status, 1u);
   EXPECT_EQ(missing.err.rfind(Utf8(root_ + L"\\missing: "), 0), 0u) << missing.err;

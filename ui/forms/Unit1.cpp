@@ -722,7 +722,7 @@ void TForm1::UpdateFileInfo() {
 void TForm1::ShowFileInfo(const std::string& path) {
   FileDetails details;
   if (const SysResult looked = LookUpFileDetails(path, &details); !looked.ok()) {
-    ShowSystemError(looked.native);
+    ShowSystemError(looked.native, path);
     SetPanelLabels("－", "－", "－");
     Edit2->WipeBytes();
     Edit2->SetText("");

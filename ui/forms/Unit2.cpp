@@ -224,6 +224,9 @@ void TForm2::CreateControls() {
   Button6->OnClick = Handler(this, &TForm2::Button6Click);
   Button7->OnClick = Handler(this, &TForm2::Button7Click);
   Button8->OnClick = Handler(this, &TForm2::Button8Click);
+  RadioButton1->OnClick = Handler(this, &TForm2::ShowLengthUnit);
+  RadioButton2->OnClick = Handler(this, &TForm2::ShowLengthUnit);
+  ShowLengthUnit();
 }
 
 LengthUnit TForm2::PathLengthUnit() const {
@@ -232,6 +235,12 @@ LengthUnit TForm2::PathLengthUnit() const {
 
 void TForm2::SetPathLengthUnit(LengthUnit unit) {
   (unit == LengthUnit::kChars ? RadioButton2 : RadioButton1)->SetChecked(true);
+  ShowLengthUnit();
+}
+
+void TForm2::ShowLengthUnit() {
+  Label1->SetCaption(PathLengthUnit() == LengthUnit::kChars ? "文字以上の場合、"
+                                                            : "バイト以上の場合、");
 }
 
 void TForm2::Edit1Change() {

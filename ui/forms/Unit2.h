@@ -65,7 +65,8 @@ class TForm2 : public vcl::TForm {
   vcl::TRadioButton* RadioButton1;  // "バイト"
   vcl::TRadioButton* RadioButton2;  // "文字"
 
-  // The unit the two radio buttons choose, and choosing it.
+  // The unit the two radio buttons choose, and choosing it. The threshold's
+  // label names the unit in use ("バイト以上の場合、", "文字以上の場合、").
   LengthUnit PathLengthUnit() const;
   void SetPathLengthUnit(LengthUnit unit);
 
@@ -89,6 +90,8 @@ class TForm2 : public vcl::TForm {
 
  private:
   void CreateControls();
+  // Label1's caption for the unit checked.
+  void ShowLengthUnit();
 };
 
 }  // namespace zorvel::ui

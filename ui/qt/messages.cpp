@@ -1,10 +1,13 @@
 #include "ui/qt/messages.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -27,9 +30,23 @@ constexpr char16_t kBreakMark = 0x200B;
 
 bool IsSeparator(QChar c) { return c == u'/' || c == u'\\'; }
 
-// `text` with a break opportunity after each path separator, so that a path
-// wraps there; in a run of characters without one that is longer than
-// `longest_run`, after every character, so that nothing is wider than a line.
+// Whether a line may break before and after `c` without a mark: the
+// ideographs, kana and full-width forms of Japanese and Chinese text, which
+// break between any two characters.
+bool BreaksAnywhere(char32_t c) {
+  return (c >= 0x2E80 && c <= 0x9FFF) ||  // CJK radicals, punctuation, kana, ideographs
+         (c >= 0xAC00 && c <= 0xD7AF) ||  // Hangul syllables
+         (c >= 0xF900 && c <= 0xFAFF) ||  // compatibility ideographs
+         (c >= 0xFE30 && c <= 0xFE4F) ||  // compatibility forms
+         (c >= 0xFF00 && c <= 0xFFEF) ||  // half- and full-width forms
+         (c >= 0x20000 && c <= 0x3FFFF);  // supplementary ideographs
+}
+
+// `text` with a break opportunity only where a line could not break
+// otherwise: after a path separator (unless the next character breaks
+// anywhere), and, in a run of characters without any (no space, separator
+// or character that breaks anywhere) longer than `longest_run`, after every
+// character, so that nothing is wider than a line. Japanese text gets none.
 QString WithBreakMarks(const QString& text, qsizetype longest_run) {
   QString marked;
   marked.reserve(text.size() + text.size() / 4);
@@ -45,17 +62,62 @@ QString WithBreakMarks(const QString& text, qsizetype longest_run) {
       if (!run[i].isHighSurrogate() && i + 1 < run.size()) marked.append(QChar(kBreakMark));
     }
   };
-  for (qsizetype i = 0; i < text.size(); ++i) {
+  const auto code_point_at = [&](qsizetype i) -> char32_t {
+    if (i >= text.size()) return 0;
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+      return QChar::surrogateToUcs4(text[i], text[i + 1]);
+    return text[i].unicode();
+  };
+  for (qsizetype i = 0; i < text.size();) {
     const QChar c = text[i];
+    const char32_t code_point = code_point_at(i);
+    const qsizetype width = code_point > 0xFFFF ? 2 : 1;
     if (IsSeparator(c) || c.isSpace()) {
       close_run(i);
       marked.append(c);
-      if (IsSeparator(c)) marked.append(QChar(kBreakMark));
+      if (IsSeparator(c) && i + 1 < text.size() && !BreaksAnywhere(code_point_at(i + 1)))
+        marked.append(QChar(kBreakMark));
       run_start = i + 1;
+    } else if (BreaksAnywhere(code_point)) {
+      close_run(i);
+      marked.append(QStringView(text).mid(i, width));
+      run_start = i + width;
     }
+    i += width;
   }
   close_run(text.size());
   return marked;
+}
+
+// The property of a box that holds its text as written: what the
+// accessibility tree hands a screen reader, without the break marks.
+constexpr char kWrittenText[] = "zorvel_written_text";
+
+// The accessible form of the program's boxes: QMessageBox's, but with the
+// text as written for its value and description.
+class BoxAccessible : public QAccessibleWidget {
+ public:
+  explicit BoxAccessible(QWidget* box) : QAccessibleWidget(box, QAccessible::AlertMessage) {}
+
+  QString text(QAccessible::Text t) const override {
+    switch (t) {
+      case QAccessible::Name: {
+        const QString name = QAccessibleWidget::text(t);
+        return name.isEmpty() ? widget()->windowTitle() : name;
+      }
+      case QAccessible::Value:
+      case QAccessible::Description:
+        return widget()->property(kWrittenText).toString();
+      default:
+        return QAccessibleWidget::text(t);
+    }
+  }
+};
+
+QAccessibleInterface* BoxAccessibleFactory(const QString&, QObject* object) {
+  if (object == nullptr || !object->isWidgetType() || !object->property(kWrittenText).isValid())
+    return nullptr;
+  return new BoxAccessible(static_cast<QWidget*>(object));
 }
 
 QMessageBox::Icon BoxIconOf(BoxIcon icon) {
@@ -105,6 +167,13 @@ class FittedMessageBox : public QMessageBox {
     setWindowTitle(qt::ToQt(request.caption));
     setTextFormat(Qt::PlainText);
     setWindowModality(Qt::ApplicationModal);
+    static const bool factory_installed = [] {
+      QAccessible::installFactory(BoxAccessibleFactory);
+      return true;
+    }();
+    (void)factory_installed;
+    // Before the accessibility tree first asks for the box.
+    setProperty(kWrittenText, QString());
     setIcon(BoxIconOf(request.icon));
   }
 
@@ -157,6 +226,10 @@ class FittedMessageBox : public QMessageBox {
     // not the path: the whole text is copied with Ctrl+C.
     if (elided || marked != shown) setTextInteractionFlags(Qt::NoTextInteraction);
     setText(marked);
+    // A screen reader or a braille display gets the text as written.
+    setProperty(kWrittenText, shown);
+    if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+      label->setAccessibleName(shown);
     if (elided && !elided_) {
       // The whole text, to scroll through and copy, before any details given.
       elided_ = true;
@@ -189,6 +262,12 @@ class FittedMessageBox : public QMessageBox {
   bool elided_ = false;
 };
 
+// A button that stays hidden whatever shows it.
+class NeverShownButton : public QPushButton {
+ public:
+  void setVisible(bool) override { QPushButton::setVisible(false); }
+};
+
 // Shows `request` in the program's box and returns its answer.
 int ShowFittedBox(const vcl::MessageRequest& request) {
   FittedMessageBox box(request);
@@ -217,8 +296,11 @@ int ShowFittedBox(const vcl::MessageRequest& request) {
     no = box.button(QMessageBox::No);
     // Escape and the close box dismiss the question without answering
     // it; they must never count as No, which may discard the settings.
-    QPushButton* dismiss = box.addButton(QMessageBox::Cancel);
-    dismiss->hide();
+    // The button that stands for them is never shown, also when the box
+    // lays its buttons out again (as a text too long for the screen, with
+    // its details button, makes it do): one question, one set of answers.
+    auto* dismiss = new NeverShownButton;
+    box.addButton(dismiss, QMessageBox::RejectRole);
     box.setEscapeButton(dismiss);
   } else {
     box.setStandardButtons(QMessageBox::Ok);

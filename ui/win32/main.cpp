@@ -37,7 +37,8 @@ std::vector<std::string> Arguments() {
 }
 
 // Writes `text` to `out`: UTF-16 to a console, which shows it whatever its
-// code page; UTF-8 bytes to a file or a pipe. False when `out` is neither.
+// code page; to a file or a pipe in the console's code page, as cmd reads
+// it (UTF-8 when the text has no form there). False when `out` is neither.
 bool WriteTo(HANDLE out, const std::string& text) {
   if (out == nullptr || out == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
@@ -48,7 +49,11 @@ bool WriteTo(HANDLE out, const std::string& text) {
            FALSE;
   }
   if (::GetFileType(out) == FILE_TYPE_UNKNOWN) return false;
-  return ::WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) != FALSE;
+  std::string encoded;
+  const std::string& bytes =
+      zorvel::EncodeInCodePage(text, zorvel::RedirectedOutputCodePage(), &encoded) ? encoded : text;
+  return ::WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) !=
+         FALSE;
 }
 
 // Answers on the standard output the program was given (redirected to a
@@ -116,7 +121,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       zorvel::ParseCommandLine(static_cast<int>(arguments.size()), argv.data());
   switch (command_line.action) {
     case zorvel::CommandLineAction::kHelp:
-      Answer(zorvel::UsageText());
+      Answer(zorvel::UsageText(zorvel::UserLanguageIsJapanese()));
       return 0;
     case zorvel::CommandLineAction::kVersion:
       Answer(zorvel::VersionLine());
