@@ -185,8 +185,14 @@ TEST(DialogsWin32Test, EveryBoxFitsTheWorkAreaAndShowsTheFileNameOfAnyPath) {
 
 TEST(DialogsWin32Test, ALongPathWrapsAfterItsSeparators) {
   const std::string path = LongPath(1000);
-  WhileUp(Request(BoxIcon::kWarning, false, false, path), [&](HWND box) {
-    const std::wstring shown = TextOf(::GetDlgItem(box, kTextId));
+  WhileUp(Request(BoxIcon::kWarning, false, false, kQuestion + path), [&](HWND box) {
+    // The text control holds the message as written, for a screen reader;
+    // the lines drawn are broken where they wrap.
+    EXPECT_EQ(TextOf(::GetDlgItem(box, kTextId)), AsShown(kQuestion + path));
+    const std::wstring drawn = win32::DrawnTextOf(box);
+    const std::wstring question = AsShown(kQuestion);
+    ASSERT_EQ(drawn.substr(0, question.size()), question);
+    const std::wstring shown = drawn.substr(question.size());
     EXPECT_EQ(Unwrapped(shown), win32::Wide(path));
     std::vector<std::wstring> lines;
     for (std::size_t start = 0;;) {
@@ -204,9 +210,9 @@ TEST(DialogsWin32Test, ALongPathWrapsAfterItsSeparators) {
   // A name wider than the box breaks where the line is full, never runs off.
   const std::string wide_name = "C:\\" + std::string(700, 'n');
   WhileUp(Request(BoxIcon::kWarning, false, false, wide_name), [&](HWND box) {
-    const HWND text = ::GetDlgItem(box, kTextId);
-    EXPECT_EQ(Unwrapped(TextOf(text)), win32::Wide(wide_name));
-    EXPECT_NE(TextOf(text).find(L"\r\n"), std::wstring::npos);
+    EXPECT_EQ(TextOf(::GetDlgItem(box, kTextId)), win32::Wide(wide_name));
+    EXPECT_EQ(Unwrapped(win32::DrawnTextOf(box)), win32::Wide(wide_name));
+    EXPECT_NE(win32::DrawnTextOf(box).find(L"\r\n"), std::wstring::npos);
     RECT frame;
     ::GetWindowRect(box, &frame);
     EXPECT_TRUE(Inside(WorkAreaOf(box), frame));

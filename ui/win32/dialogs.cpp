@@ -133,7 +133,8 @@ struct Box {
   HWND owner = nullptr;
   HFONT font = nullptr;
   std::size_t budget = kMostShown;
-  std::string shown;  // the text as shown, UTF-8
+  std::string shown;   // the text as shown, UTF-8
+  std::wstring drawn;  // `shown` with its lines broken where they wrap
 };
 
 void CopyWhole(HWND dialog) {
@@ -267,8 +268,15 @@ void LayOut(HWND dialog, Box& box) {
     }
     text_width = std::min(widest_text, std::max(longest + px(2), row_width - text_left + margin));
     int lines = 0;
-    const std::wstring wrapped = Wrapped(dc, shown, text_width - px(2), &lines);
-    ::SetWindowTextW(text, wrapped.c_str());
+    box.drawn = Wrapped(dc, shown, text_width - px(2), &lines);
+    // The control holds the text as written (a screen reader reads it), and
+    // draws the wrapped lines.
+    std::wstring written;
+    for (const wchar_t c : shown) {
+      if (c == L'\n') written.push_back(L'\r');
+      written.push_back(c);
+    }
+    ::SetWindowTextW(text, written.c_str());
     text_height = lines * line_height;
     if (text_height <= tallest_text || box.budget <= kFewestShown) break;
     const double over = std::max(1.25, static_cast<double>(text_height) / tallest_text);
@@ -336,8 +344,9 @@ INT_PTR CALLBACK BoxProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam
         const HWND image = Child(dialog, L"STATIC", SS_ICON, kIconId, nullptr, box.font);
         ::SendMessageW(image, STM_SETICON, reinterpret_cast<WPARAM>(::LoadIconW(nullptr, icon)), 0);
       }
-      // Lines broken here (Wrapped): the static control only draws them.
-      Child(dialog, L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kTextId, L"", box.font);
+      // Lines broken here (Wrapped), drawn at WM_DRAWITEM: the control's
+      // own text stays as written.
+      Child(dialog, L"STATIC", SS_OWNERDRAW | SS_NOPREFIX, kTextId, L"", box.font);
       const HWND details = Child(dialog, L"EDIT",
                                  ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | WS_HSCROLL |
                                      WS_VSCROLL | WS_BORDER | WS_TABSTOP,
@@ -365,6 +374,20 @@ INT_PTR CALLBACK BoxProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam
         return TRUE;
       }
       return FALSE;
+    }
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
+      const Box* box = reinterpret_cast<const Box*>(::GetWindowLongPtrW(dialog, DWLP_USER));
+      if (item->CtlID != kTextId || box == nullptr) return FALSE;
+      ::FillRect(item->hDC, &item->rcItem, ::GetSysColorBrush(COLOR_3DFACE));
+      const HGDIOBJ old_font = ::SelectObject(item->hDC, box->font);
+      ::SetBkMode(item->hDC, TRANSPARENT);
+      ::SetTextColor(item->hDC, ::GetSysColor(COLOR_WINDOWTEXT));
+      RECT rect = item->rcItem;
+      ::DrawTextW(item->hDC, box->drawn.c_str(), static_cast<int>(box->drawn.size()), &rect,
+                  DT_LEFT | DT_TOP | DT_NOPREFIX);
+      ::SelectObject(item->hDC, old_font);
+      return TRUE;
     }
     case WM_CLOSE:
       ::EndDialog(dialog, IDCANCEL);
@@ -600,6 +623,11 @@ class Win32Dialogs : public Dialogs {
 }  // namespace
 
 namespace win32 {
+
+std::wstring DrawnTextOf(HWND box) {
+  const Box* drawn = reinterpret_cast<const Box*>(::GetWindowLongPtrW(box, DWLP_USER));
+  return drawn != nullptr ? drawn->drawn : std::wstring();
+}
 
 std::optional<std::wstring> FolderPathOf(PCIDLIST_ABSOLUTE item) {
   if (const std::optional<std::wstring> whole = ShellPathOf(item);

@@ -123,6 +123,11 @@ std::wstring Wide(std::string_view utf8);
 std::string Utf8(const wchar_t* text, std::size_t length);
 std::string Utf8(const std::wstring& text);
 
+// The text a message box `box` draws, its lines broken where they wrap (CR
+// LF between them). The text control itself holds the message as written,
+// which is what a screen reader reads.
+std::wstring DrawnTextOf(HWND box);
+
 // The file system path of the folder the shell's `item` names, whole at any
 // length: as the shell gives it where that names the item itself, else
 // built from the nearest folder above that it does give whole and the names
